@@ -311,9 +311,13 @@ struct TManifest {
 TManifest ReadManifest(const fs::path& Out) {
     TManifest m;
     std::ifstream f(Out / ManifestName);
-    std::string Kind, Path;
-    while (f >> Kind >> Path) {
-        if (Path.find("..") != std::string::npos || Path.front() == '/') continue;
+    std::string Line;
+    while (std::getline(f, Line)) {
+        const size_t Cut = Line.find(' ');
+        if (Line.empty() || Line[0] == '#' || Cut == std::string::npos) continue;
+        const std::string Kind = Line.substr(0, Cut), Path = Line.substr(Cut + 1);
+        // Only what a set of ours can hold: never a path that leaves the folder.
+        if (Path.empty() || Path.find("..") != std::string::npos || Path[0] == '/') continue;
         (Kind == "folder" ? m.Folders : m.Files).push_back(Path);
     }
     return m;
@@ -594,26 +598,30 @@ struct TImageFiles {
 int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::string& Stem,
            std::ostream& Out, std::ostream& Err) {
     TProduct Product = ReadDescription(Description);
-    // One output folder stands for its disk folders, or else for its images.
+    // One output folder stands for its disk folders, or else for its images; as many as the
+    // setup program on disk 1 asks for.
+    fs::path Top;
+    bool Folders = true;
     if (Disks.size() == 1 && fs::is_directory(Disks[0])) {
-        fs::path Top = Disks[0];
-        Disks.clear();
-        bool Folders = fs::is_directory(DiskFolder(Top, 1));
-        for (int d = 1; d <= 4; d++) {
-            fs::path Disk = Folders ? DiskFolder(Top, d) : Top / ImageName(d);
-            if (fs::exists(Disk)) Disks.push_back(Disk);
-        }
+        Top = Disks[0];
+        Folders = fs::is_directory(DiskFolder(Top, 1));
+        Disks = {Folders ? DiskFolder(Top, 1) : Top / ImageName(1)};
     }
-    if (Disks.empty() || Disks.size() > 4)
+    if (Disks.size() > 4)
         Refuse("give the output folder, or the folders or images of disks 1 to 4");
     std::vector<std::unique_ptr<TImageFiles>> Images;
-    for (fs::path& Disk : Disks)
-        if (fs::is_regular_file(Disk)) {
-            Images.push_back(std::make_unique<TImageFiles>(Disk));
-            Disk = Images.back()->Folder;
-        }
+    auto Open = [&](fs::path& Disk) {
+        if (!fs::is_regular_file(Disk)) return;
+        Images.push_back(std::make_unique<TImageFiles>(Disk));
+        Disk = Images.back()->Folder;
+    };
+    Open(Disks[0]);
     const TBytes Setup = ReadAll(Disks[0] / SetupName);
     const TSetupConfig Config = ReadSetupConfig(Setup, Disks[0] / SetupName);
+    for (int d = 2; !Top.empty() && d <= Config.Disks; d++)
+        Disks.push_back(Folders ? DiskFolder(Top, d) : Top / ImageName(d));
+    for (size_t d = 1; d < Disks.size(); d++)
+        Open(Disks[d]);
     if (!Stem.empty() && Upper(Stem) != Upper(Config.Stem()))
         Refuse("--stem " + Stem + " contradicts " + SetupName + ", whose first volume is " +
                Config.Product.FirstVolumeName);
