@@ -1,4 +1,5 @@
 pv_unit_test(unit_paths PathTextTest.cpp)
+pv_unit_test(unit_config_block ConfigBlockTest.cpp)
 
 # The templates are checked in the form windres gives them, compiled here from the same .rc.
 find_program(PV_WINDRES NAMES i686-w64-mingw32-windres REQUIRED)
