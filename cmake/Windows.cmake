@@ -5,6 +5,9 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
 # Small is a feature: SETUP.EXE shares disk 1 with the first volume.
 add_compile_options(-Os -ffunction-sections -fdata-sections)
 add_link_options(-static -Wl,--gc-sections)
+# The same sources give the same bytes: no link time in the PE header, no build path.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+add_link_options(-Wl,--no-insert-timestamp)
 
 # Each subsystem lists its own sources.
 add_library(pv_setup STATIC)

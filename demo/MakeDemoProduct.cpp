@@ -371,8 +371,6 @@ TBytes MakeShapes(size_t Size, uint64_t Seed, const char* Magic) {
     return b;
 }
 
-constexpr size_t StandinSetupSize = 250368;
-
 TBytes Program(size_t Size, uint64_t Seed) {
     return MakeProgram(Size, Seed, 90, false);
 }
@@ -430,8 +428,7 @@ bool ReadFile(const std::string& Path, TBytes& Bytes) {
 
 int Usage() {
     std::cerr << "usage: pictavorn_demo --out DIR [--main PROGRAM] [--uninstaller PROGRAM]\n"
-                 "Writes the demo product into DIR/product, its description DIR/product.txt and a\n"
-                 "stand-in setup program DIR/setup-standin.exe.\n"
+                 "Writes the demo product into DIR/product and its description DIR/product.txt.\n"
                  "--main and --uninstaller put real programs in place of the generated ones; a\n"
                  "shorter program is padded to its slot, so the product keeps its shape.\n";
     return 2;
@@ -494,10 +491,6 @@ int main(int argc, char** argv) {
             return std::cerr << "pictavorn_demo: cannot write into " << Folder << "\n", 1;
         Description += "product/" + std::string(f.Name) + "\n";
     }
-    // Until the cross build's setup program is at hand, disks are laid out with a stand-in of
-    // about its size.
-    if (!WriteFile(Out + "/setup-standin.exe", MakeProgram(StandinSetupSize, 7, 90, false)))
-        return std::cerr << "pictavorn_demo: cannot write the setup stand-in\n", 1;
     TBytes Text(Description.begin(), Description.end());
     // Written last: its presence marks a complete product.
     if (!WriteFile(Out + "/product.txt", Text))

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "package/FileTableFormat.h"
+#include "package/ProductNames.h"
+#include "setup/ConfigBlock.h"
 #include "setup/FileIo.h"
 
 TFileEntry* FileListHead = nullptr;
@@ -51,6 +53,16 @@ void ReadFileTable() {
     std::string Why;
     if (!ParseFileTable(Tail.data(), Tail.size(), static_cast<uint64_t>(Size), Table, Why))
         throw EInOutError("Cannot read the file table of " + Path + ":\r\n" + Why);
+    // Names the disk tool would refuse make the table damaged: each would write into a
+    // device, fail, or overwrite another file of the product.
+    std::vector<std::string> Names;
+    for (const TTableEntry& Entry : Table.Entries)
+        Names.push_back(Entry.Name);
+    size_t Bad = 0;
+    if (!CheckProductNames(Names, ConfigBlock.MainExeName, ConfigBlock.ArchiveName, Bad, Why))
+        throw EInOutError("Cannot read the file table of " + Path + ":\r\nEntry " +
+                          std::to_string(Bad + 1) + " of the file table, \"" + Names[Bad] + "\", " +
+                          Why + ".");
     UnpackedSize = Table.UnpackedSize;
     for (const TTableEntry& Entry : Table.Entries)
         Append(Entry);

@@ -22,11 +22,26 @@ else
 fi
 rm -rf "$demo"
 mkdir -p "$demo"
-cp -r "$sets/setup/disk1" "$sets/setup/disk2" "$demo/"
+cp -r "$sets/setup/disk1" "$sets/setup/disk2" "$sets/setup"/disk*.img "$demo/"
 echo "The demo disks (SETUP.EXE and the product's volumes, made by pictdisk):"
-for d in "$demo"/disk*; do
+for d in "$demo"/disk*/; do
+  d=${d%/}
   for f in "$d"/*; do printf '  %s/%-14s %9d bytes\n' "$(basename "$d")" "$(basename "$f")" "$(stat -c %s "$f")"; done
 done
+echo "The same disks as 1.44 MB floppy images (FAT12, made with mtools):"
+for img in "$demo"/disk*.img; do
+  label=$(mdir -i "$img" :: 2>/dev/null | sed -n 's/^ Volume in drive : is //p')
+  free=$(mdir -i "$img" :: 2>/dev/null | sed -n 's/^ *\([0-9 ]*\) bytes free.*/\1/p')
+  printf '  %s  label "%s", %s bytes free\n' "$img" "$label" "$free"
+done
+cat <<EOT
+  To write one to a floppy (check the drive's device first; this overwrites the disk):
+    dd if=$demo/disk1.img of=/dev/fd0 bs=512 conv=fsync
+  To try the set in a virtual machine with a floppy drive, attach disk1.img as its floppy,
+  run A:\SETUP.EXE and change to disk2.img at the prompt; with QEMU:
+    qemu-system-i386 ... -drive file=$demo/disk1.img,if=floppy,format=raw
+    (then in the monitor, at the prompt: change floppy0 $demo/disk2.img)
+EOT
 if [ "$PV_TEST_ARCH" != i686 ]; then
   echo "(This machine cannot run 32-bit code: the demo runs the 64-bit build of the same sources."
   echo " The product's 32-bit SETUP.EXE is $build/win32/SETUP.exe.)"

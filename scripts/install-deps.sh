@@ -19,6 +19,8 @@ have clang++ || need+=(clang)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have lnkinfo || need+=(liblnk-utils)
 have gzip || need+=(gzip)
+# pictdisk writes the disks as FAT12 floppy images with mtools.
+have mformat || need+=(mtools)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 wine_ok=1
 [ -x /usr/lib/wine/wine ] || wine_ok=0

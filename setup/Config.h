@@ -33,4 +33,4 @@ extern std::string MsgWrongDisk;
 extern std::string MsgInstalled;
 
 // Kept outside the block: the copied bytes that the copying meter shows as 100 percent.
-constexpr int32_t ExpectedArchiveSize = 2650000;
+extern const int32_t ExpectedArchiveSize;

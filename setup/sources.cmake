@@ -1,5 +1,6 @@
 target_sources(pv_setup PRIVATE
   setup/Config.cpp
+  setup/ConfigBlock.cpp
   setup/FileIo.cpp
   setup/Paths.cpp
   setup/Registry.cpp

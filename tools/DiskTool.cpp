@@ -1,7 +1,12 @@
 #include "tools/DiskTool.h"
 
+#include "package/Crc32.h"
 #include "package/FileTableFormat.h"
 #include "package/Lzh.h"
+#include "package/PackageRules.h"
+#include "package/ProductNames.h"
+#include "screens/MeterMath.h"
+#include "setup/ConfigBlock.h"
 #include "setup/ProceedFlag.h"
 #include "tools/LzhEncode.h"
 
@@ -13,11 +18,19 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
+
+void (*DiskStagedHook)(int Disk) = nullptr;
 
 namespace {
 
@@ -25,8 +38,14 @@ using TBytes = std::vector<uint8_t>;
 
 constexpr uint64_t DefaultCapacity = 1457664; // 1.44 MB floppy, data area
 constexpr uint64_t DefaultCluster = 512;
+constexpr uint64_t ImageSize = 1474560; // 2,880 sectors of 512 bytes
 constexpr int64_t MaxStream = 0x7FFFFFFF;
+// The time stamp of every file that pictdisk writes into a disk image, so that the same set
+// gives the same bytes: 24 August 1996, 00:00 UTC.
+constexpr long DiskFileTime = 840844800;
 const char* const SetupName = "SETUP.EXE";
+// The list of what pictdisk wrote into an output folder; nothing else there is ever removed.
+const char* const ManifestName = ".pictdisk-set";
 
 // A refusal with the message for the user.
 struct TRefusal : std::runtime_error {
@@ -67,15 +86,41 @@ std::string Upper(std::string s) {
     return s;
 }
 
-std::string VolumeName(const std::string& Stem, int Disk) {
-    std::ostringstream s;
-    s << Stem << ".00" << Disk;
-    return s.str();
-}
-
 fs::path DiskFolder(const fs::path& Out, int Disk) {
     return Out / ("disk" + std::to_string(Disk));
 }
+
+std::string ImageName(int Disk) {
+    return "disk" + std::to_string(Disk) + ".img";
+}
+
+// ---- the setup program's configuration ----------------------------------------------------
+
+struct TSetupConfig {
+    TProductConfig Product;
+    int Disks = 0; // the volumes that the setup program joins
+    std::string VolumeName(int Disk) const {
+        return Disk == 1 ? Product.FirstVolumeName : ::VolumeName(Product.FirstVolumeName, Disk);
+    }
+    std::string Stem() const {
+        return Product.FirstVolumeName.substr(0, Product.FirstVolumeName.rfind('.'));
+    }
+};
+
+TSetupConfig ReadSetupConfig(const TBytes& Image, const fs::path& Path) {
+    TSetupConfig c;
+    std::string Why;
+    if (!FindConfigBlock(Image.data(), Image.size(), c.Product, Why))
+        Refuse(Path.string() + ": " + Why);
+    if (c.Product.CodePage != ProductCodePage)
+        Refuse(Path.string() + " reads its file names in code page " +
+               std::to_string(c.Product.CodePage) + "; pictdisk writes them in code page " +
+               std::to_string(ProductCodePage) + " only");
+    c.Disks = VolumesToJoin(c.Product.DiskCount);
+    return c;
+}
+
+// ---- the product ---------------------------------------------------------------------------
 
 // The product description: one path per line, the main program first, then the table's files
 // in table order. Blank lines and lines starting with '#' are skipped; relative paths are taken
@@ -104,11 +149,30 @@ TProduct ReadDescription(const fs::path& Path) {
     return p;
 }
 
+// The table's names of the further files: the description's UTF-8 names in the code page the
+// setup program reads them in, each under the rule that the setup program applies.
+std::vector<std::string> TableNames(const TProduct& p, const TSetupConfig& c) {
+    std::vector<std::string> Names;
+    for (size_t i = 1; i < p.Files.size(); i++) {
+        const std::string Name = p.Files[i].filename().string();
+        std::string Ansi;
+        if (!Utf8ToAnsi(Name, Ansi))
+            Refuse("the file name " + Name + " cannot be written in code page " +
+                   std::to_string(ProductCodePage) + ", in which the setup program reads it");
+        if (Ansi.size() > TableNameMax) Refuse("file name longer than 19 characters: " + Name);
+        Names.push_back(Ansi);
+    }
+    size_t Bad = 0;
+    std::string Why;
+    if (!CheckProductNames(Names, c.Product.MainExeName, c.Product.ArchiveName, Bad, Why))
+        Refuse("the file name " + p.Files[Bad + 1].filename().string() + " " + AnsiToUtf8(Why));
+    return Names;
+}
+
 // Checks every file before anything is read in full, so that a bad product writes nothing.
-TFileTable PlanTable(const TProduct& p) {
+TFileTable PlanTable(const TProduct& p, const std::vector<std::string>& Names) {
     TFileTable Table;
     int64_t Offset = 0;
-    std::vector<std::string> Seen;
     for (size_t i = 0; i < p.Files.size(); i++) {
         const fs::path& File = p.Files[i];
         std::error_code Error;
@@ -118,16 +182,9 @@ TFileTable PlanTable(const TProduct& p) {
         if (Size > static_cast<uint64_t>(MaxStream) ||
             Offset + static_cast<int64_t>(Size) > MaxStream)
             Refuse("the product passes 2,147,483,647 bytes at " + File.string());
-        if (i > 0) {
-            std::string Name = File.filename().string();
-            if (Name.size() > TableNameMax) Refuse("file name longer than 19 characters: " + Name);
-            if (!IsPlainFileName(Name)) Refuse("not a plain file name: " + Name);
-            if (std::find(Seen.begin(), Seen.end(), Upper(Name)) != Seen.end())
-                Refuse("two files of the product are named " + Name);
-            Seen.push_back(Upper(Name));
+        if (i > 0)
             Table.Entries.push_back(
-                {Name, static_cast<int32_t>(Offset), static_cast<int32_t>(Size)});
-        }
+                {Names[i - 1], static_cast<int32_t>(Offset), static_cast<int32_t>(Size)});
         Offset += static_cast<int64_t>(Size);
     }
     Table.UnpackedSize = static_cast<int32_t>(Offset);
@@ -138,29 +195,262 @@ uint64_t OnDisk(uint64_t Size, uint64_t Cluster) {
     return (Size + Cluster - 1) / Cluster * Cluster;
 }
 
+// What the copying meter shows for these volumes: volume 1 repaints after every block, the
+// later ones only percentages up to 100. Says so when it does not end at exactly 100 %.
+void WarnAboutMeter(const std::vector<uint64_t>& Volumes, int32_t Expected, std::ostream& Out) {
+    int32_t Last = -1, Highest = -1;
+    uint64_t Done = 0;
+    for (size_t v = 0; v < Volumes.size(); v++)
+        for (uint64_t Left = Volumes[v]; Left > 0;) {
+            const uint64_t Block = std::min<uint64_t>(Left, CopyBlockSize);
+            Left -= Block;
+            Done += Block;
+            const int32_t Percent = ReadMeter(static_cast<int32_t>(Done), Expected, 0, 100).Percent;
+            if (v == 0 || MeterRepaints(Percent, Last, TMeterRule::UpTo100)) {
+                Last = Percent;
+                Highest = std::max(Highest, Percent);
+            }
+        }
+    if (Last == 100 && Highest <= 100) return;
+    Out << "warning: " << SetupName << " shows " << Expected
+        << " copied bytes as 100 %; the archive has " << Done << " bytes, so the copying meter";
+    if (Highest > 100) Out << " passes 100 % while disk 1 is copied (up to " << Highest << " %)";
+    if (Highest > 100 && Last != 100) Out << " and";
+    if (Last != 100) Out << " stops at " << Last << " %";
+    Out << "\n";
+}
+
+// ---- running mtools ------------------------------------------------------------------------
+
+// Runs a program without a shell; its output comes back, a failure is refused. mtools gets
+// a fixed time and no user configuration, so that the same disk gives the same image.
+std::string RunTool(const std::vector<std::string>& Args) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) Refuse("cannot run " + Args[0]);
+    const pid_t Child = fork();
+    if (Child < 0) Refuse("cannot run " + Args[0]);
+    if (Child == 0) {
+        dup2(Pipe[1], 1);
+        dup2(Pipe[1], 2);
+        close(Pipe[0]);
+        close(Pipe[1]);
+        const int Null = open("/dev/null", O_RDONLY);
+        if (Null >= 0) dup2(Null, 0);
+        setenv("TZ", "UTC", 1);
+        setenv("SOURCE_DATE_EPOCH", std::to_string(DiskFileTime).c_str(), 1);
+        setenv("MTOOLSRC", "/dev/null", 1);
+        std::vector<char*> Argv;
+        for (const std::string& a : Args)
+            Argv.push_back(const_cast<char*>(a.c_str()));
+        Argv.push_back(nullptr);
+        execvp(Argv[0], Argv.data());
+        _exit(127);
+    }
+    close(Pipe[1]);
+    std::string Output;
+    char Buffer[4096];
+    for (ssize_t n; (n = read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
+        Output.append(Buffer, static_cast<size_t>(n));
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) == 127)
+        Refuse("cannot run " + Args[0] + " (the images need mtools)");
+    if (WEXITSTATUS(Status) != 0) Refuse(Args[0] + " failed: " + Output);
+    return Output;
+}
+
+// The free bytes that mdir reports for an image.
+uint64_t ImageFreeBytes(const fs::path& Image) {
+    const std::string Listing = RunTool({"mdir", "-i", Image.string(), "::"});
+    const size_t End = Listing.find(" bytes free");
+    if (End == std::string::npos) Refuse("mdir gives no free space for " + Image.string());
+    std::string Digits;
+    for (size_t i = Listing.rfind('\n', End) + 1; i < End; i++)
+        if (std::isdigit(static_cast<unsigned char>(Listing[i]))) Digits.push_back(Listing[i]);
+    return std::stoull(Digits);
+}
+
+// A volume label naming the product and the disk, as FAT keeps it: 11 upper-case characters.
+std::string ImageLabel(const std::string& ProductName, int Disk) {
+    std::string Label;
+    for (char c : Upper(ProductName))
+        if (std::isalnum(static_cast<unsigned char>(c)) && Label.size() < 9) Label.push_back(c);
+    return Label + " " + std::to_string(Disk);
+}
+
+// A 1.44 MB FAT12 image of one disk folder; the free space that mdir finds must be what the
+// layout counted on.
+void MakeImage(const fs::path& Image, const fs::path& Folder, const std::vector<std::string>& Names,
+               const std::string& Label, uint64_t Free) {
+    uint32_t Serial = 0;
+    for (const std::string& Name : Names) {
+        const TBytes b = ReadAll(Folder / Name);
+        Serial = Crc32Update(Serial, b.data(), b.size());
+    }
+    std::ostringstream Hex;
+    Hex << std::hex << std::setw(8) << std::setfill('0') << Serial;
+    RunTool(
+        {"mformat", "-i", Image.string(), "-C", "-f", "1440", "-v", Label, "-N", Hex.str(), "::"});
+    for (const std::string& Name : Names)
+        RunTool({"mcopy", "-i", Image.string(), "-m", (Folder / Name).string(), "::" + Name});
+    if (fs::file_size(Image) != ImageSize) Refuse(Image.string() + " is not a 1.44 MB image");
+    const uint64_t Found = ImageFreeBytes(Image);
+    if (Found != Free)
+        Refuse(Image.string() + " has " + std::to_string(Found) + " bytes free; pictdisk counted " +
+               std::to_string(Free));
+}
+
+// ---- output: a staging folder beside the set, then one swap --------------------------------
+
+struct TManifest {
+    std::vector<std::string> Files;   // relative, with '/'
+    std::vector<std::string> Folders; // the disk folders that pictdisk made
+};
+
+TManifest ReadManifest(const fs::path& Out) {
+    TManifest m;
+    std::ifstream f(Out / ManifestName);
+    std::string Line;
+    while (std::getline(f, Line)) {
+        const size_t Cut = Line.find(' ');
+        if (Line.empty() || Line[0] == '#' || Cut == std::string::npos) continue;
+        const std::string Kind = Line.substr(0, Cut), Path = Line.substr(Cut + 1);
+        // Only what a set of ours can hold: never a path that leaves the folder.
+        if (Path.empty() || Path.find("..") != std::string::npos || Path[0] == '/') continue;
+        (Kind == "folder" ? m.Folders : m.Files).push_back(Path);
+    }
+    return m;
+}
+
+void WriteManifest(const fs::path& Out, const TManifest& m) {
+    std::ostringstream s;
+    s << "# written by pictdisk: what it removes or replaces in a later build\n";
+    for (const std::string& f : m.Folders)
+        s << "folder " << f << "\n";
+    for (const std::string& f : m.Files)
+        s << "file " << f << "\n";
+    const std::string Text = s.str();
+    WriteAll(Out / (std::string(ManifestName) + ".new"), TBytes(Text.begin(), Text.end()));
+    fs::rename(Out / (std::string(ManifestName) + ".new"), Out / ManifestName);
+}
+
+bool Contains(const std::vector<std::string>& List, const std::string& Item) {
+    return std::find(List.begin(), List.end(), Item) != List.end();
+}
+
+std::string FolderOf(const std::string& File) {
+    const size_t Cut = File.find('/');
+    return Cut == std::string::npos ? std::string() : File.substr(0, Cut);
+}
+
+// Replaces the files of the previous set (as its manifest lists them) by the staged ones: the
+// old files go aside, the new ones in, then the old ones away. A failure on the way puts the
+// old set back. Files and folders that pictdisk did not write stay where they are.
+void SwapIn(const fs::path& Staging, const fs::path& Out, const std::vector<std::string>& Files) {
+    const TManifest Old = ReadManifest(Out);
+    const fs::path Aside =
+        Staging.parent_path() / ("." + Out.filename().string() + ".pictdisk-old");
+    fs::remove_all(Aside);
+    fs::create_directories(Out);
+    std::vector<std::string> MovedAside, MovedIn, Made;
+    try {
+        for (const std::string& f : Old.Files)
+            if (fs::is_regular_file(Out / f)) {
+                fs::create_directories((Aside / f).parent_path());
+                fs::rename(Out / f, Aside / f);
+                MovedAside.push_back(f);
+            }
+        for (const std::string& f : Files) {
+            const std::string Folder = FolderOf(f);
+            if (!Folder.empty() && !fs::exists(Out / Folder)) {
+                fs::create_directory(Out / Folder);
+                Made.push_back(Folder);
+            }
+            fs::rename(Staging / f, Out / f);
+            MovedIn.push_back(f);
+        }
+    } catch (...) {
+        std::error_code Ignored;
+        for (const std::string& f : MovedIn)
+            fs::rename(Out / f, Staging / f, Ignored);
+        for (const std::string& Folder : Made)
+            fs::remove(Out / Folder, Ignored);
+        for (const std::string& f : MovedAside)
+            fs::rename(Aside / f, Out / f, Ignored);
+        fs::remove_all(Aside, Ignored);
+        throw;
+    }
+    TManifest New;
+    New.Files = Files;
+    std::error_code Ignored;
+    for (const std::string& Folder : Old.Folders) {
+        bool Used = false;
+        for (const std::string& f : Files)
+            Used = Used || FolderOf(f) == Folder;
+        if (Used)
+            New.Folders.push_back(Folder);
+        else
+            fs::remove(Out / Folder, Ignored); // only when empty: what is left there is not ours
+    }
+    for (const std::string& Folder : Made)
+        if (!Contains(New.Folders, Folder)) New.Folders.push_back(Folder);
+    fs::remove_all(Aside);
+    WriteManifest(Out, New);
+}
+
+// ---- build ---------------------------------------------------------------------------------
+
 struct TBuildOptions {
     fs::path Description, Setup, Out;
     uint64_t Capacity = DefaultCapacity;
     uint64_t Cluster = DefaultCluster;
-    int Disks = 2;
-    std::string Stem = "Pictavor";
+    int Disks = -1; // -1: as the setup program asks
+    std::string Stem;
+    bool Images = false;
     TLzhParse Parse = TLzhParse::Optimal;
 };
 
+// Options may only repeat what the setup program's configuration says.
+void CheckOptions(const TBuildOptions& o, const TSetupConfig& c) {
+    const std::string Setup = o.Setup.string();
+    if (o.Disks >= 0 && o.Disks != c.Disks)
+        Refuse("--disks " + std::to_string(o.Disks) + " contradicts " + Setup +
+               ", which asks for " + std::to_string(c.Disks) + " disk(s) (its DiskCount is " +
+               std::to_string(c.Product.DiskCount) + ")");
+    if (!o.Stem.empty() && Upper(o.Stem) != Upper(c.Stem()))
+        Refuse("--stem " + o.Stem + " contradicts " + Setup + ", whose first volume is " +
+               c.Product.FirstVolumeName);
+    if (o.Images && (o.Capacity != DefaultCapacity || o.Cluster != DefaultCluster))
+        Refuse("--capacity " + std::to_string(o.Capacity) + " and --cluster " +
+               std::to_string(o.Cluster) + " contradict --images: a 1.44 MB floppy image holds " +
+               std::to_string(DefaultCapacity) + " bytes in clusters of " +
+               std::to_string(DefaultCluster));
+}
+
+// Disk 1's setup program: the given one with the file table appended.
+void WriteSetup(const fs::path& Folder, const TBytes& Setup, const TBytes& TableBytes) {
+    WriteAll(Folder / SetupName, Setup, TableBytes);
+}
+
+void SetDiskFileTime(const fs::path& File) {
+    const struct timespec Times[2] = {{DiskFileTime, 0}, {DiskFileTime, 0}};
+    if (utimensat(AT_FDCWD, File.c_str(), Times, 0) != 0)
+        Refuse("cannot set the time of " + File.string());
+}
+
 int Build(const TBuildOptions& o, std::ostream& Out) {
-    if (o.Disks < 1 || o.Disks > 4) Refuse("the disk count must be 1 to 4");
     if (o.Cluster == 0 || o.Capacity < o.Cluster)
         Refuse("the disk capacity must hold at least one cluster");
-    if (o.Stem.empty() || o.Stem.size() > 8 || !IsPlainFileName(o.Stem) ||
-        o.Stem.find('.') != std::string::npos)
-        Refuse("the volume stem must be 1 to 8 characters without a dot or folder");
     if (o.Setup.empty() || !fs::is_regular_file(o.Setup))
         Refuse("missing setup program: " + o.Setup.string());
     if (o.Out.empty()) Refuse("no output folder given (--out)");
-    TProduct Product = ReadDescription(o.Description);
-    TFileTable Table = PlanTable(Product);
-
     TBytes Setup = ReadAll(o.Setup);
+    const TSetupConfig Config = ReadSetupConfig(Setup, o.Setup);
+    CheckOptions(o, Config);
+    TProduct Product = ReadDescription(o.Description);
+    TFileTable Table = PlanTable(Product, TableNames(Product, Config));
+
     TBytes TableBytes = BuildFileTable(Table);
     uint64_t SetupOnDisk = OnDisk(Setup.size() + TableBytes.size(), o.Cluster);
     if (SetupOnDisk >= o.Capacity)
@@ -189,58 +479,85 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
         << std::setprecision(2) << Seconds << " s ("
         << (Seconds > 0 ? double(Stream.size()) / 1e6 / Seconds : 0.0) << " MB/s)\n";
 
-    // Fill the disks in order; a volume takes whole clusters of what its disk has left.
+    // Fill the disks in order; a volume takes whole clusters of what its disk has left. The
+    // setup program asks for every disk it counts, so a disk with nothing left for it still
+    // gets its (empty) volume.
     std::vector<uint64_t> Volumes;
     uint64_t Left = Archive.size();
-    for (int d = 1; d <= o.Disks; d++) {
+    for (int d = 1; d <= Config.Disks; d++) {
         uint64_t Room = o.Capacity - (d == 1 ? SetupOnDisk : 0);
         uint64_t Take = std::min(Left, Room / o.Cluster * o.Cluster);
         Volumes.push_back(Take);
         Left -= Take;
     }
     if (Left > 0)
-        Refuse("the archive of " + std::to_string(Archive.size()) + " bytes does not fit on " +
-               std::to_string(o.Disks) + " disk(s) of " + std::to_string(o.Capacity) +
-               " bytes with " + SetupName + "; " + std::to_string(Left) + " bytes are left over");
+        Refuse("the archive of " + std::to_string(Archive.size()) + " bytes does not fit on the " +
+               std::to_string(Config.Disks) + " disk(s) of " + std::to_string(o.Capacity) +
+               " bytes that " + o.Setup.string() + " asks for, with " + SetupName + "; " +
+               std::to_string(Left) + " bytes are left over");
+    WarnAboutMeter(Volumes, Config.Product.ExpectedArchiveSize, Out);
 
-    // Everything goes to a staging folder first; the disks replace the old ones only once all
-    // of them are written.
+    // The whole set is written beside the output folder first; it replaces the previous set
+    // only once every disk (and image) is there.
+    const fs::path Target = fs::absolute(o.Out).lexically_normal();
+    const fs::path Set = Target.has_filename() ? Target : Target.parent_path();
+    const fs::path Staging = Set.parent_path() / ("." + Set.filename().string() + ".pictdisk-new");
     std::error_code Error;
-    fs::create_directories(o.Out, Error);
-    if (Error) Refuse("cannot create the output folder " + o.Out.string());
-    fs::path Staging = o.Out / ".pictdisk-staging";
     fs::remove_all(Staging, Error);
+    std::vector<std::string> Files;
     try {
+        fs::create_directories(Staging, Error);
+        if (Error) Refuse("cannot create " + Staging.string());
         uint64_t At = 0;
-        for (int d = 1; d <= o.Disks; d++) {
-            fs::path Folder = DiskFolder(Staging, d);
+        for (int d = 1; d <= Config.Disks; d++) {
+            const fs::path Folder = DiskFolder(Staging, d);
+            const std::string Disk = "disk" + std::to_string(d) + "/";
             fs::create_directories(Folder, Error);
             if (Error) Refuse("cannot create " + Folder.string());
-            if (d == 1) WriteAll(Folder / SetupName, Setup, TableBytes);
+            std::vector<std::string> Names;
+            if (d == 1) {
+                WriteSetup(Folder, Setup, TableBytes);
+                Names.push_back(SetupName);
+            }
             auto Begin = Archive.begin() + static_cast<std::ptrdiff_t>(At);
-            WriteAll(Folder / VolumeName(o.Stem, d),
+            WriteAll(Folder / Config.VolumeName(d),
                      TBytes(Begin, Begin + static_cast<std::ptrdiff_t>(Volumes[d - 1])));
+            Names.push_back(Config.VolumeName(d));
             At += Volumes[d - 1];
+            for (const std::string& Name : Names) {
+                SetDiskFileTime(Folder / Name);
+                Files.push_back(Disk + Name);
+            }
+            if (o.Images) {
+                uint64_t Used = OnDisk(Volumes[d - 1], o.Cluster) + (d == 1 ? SetupOnDisk : 0);
+                MakeImage(Staging / ImageName(d), Folder, Names,
+                          ImageLabel(Config.Product.ProductName, d), o.Capacity - Used);
+                Files.push_back(ImageName(d));
+            }
+            if (DiskStagedHook) DiskStagedHook(d);
         }
-        for (int d = 1; d <= 4; d++) {
-            fs::remove_all(DiskFolder(o.Out, d), Error);
-            if (d <= o.Disks) fs::rename(DiskFolder(Staging, d), DiskFolder(o.Out, d));
-        }
+        SwapIn(Staging, Set, Files);
         fs::remove_all(Staging, Error);
+    } catch (const fs::filesystem_error& e) {
+        fs::remove_all(Staging, Error);
+        Refuse(e.what());
     } catch (...) {
         fs::remove_all(Staging, Error);
         throw;
     }
-    for (int d = 1; d <= o.Disks; d++) {
+    for (int d = 1; d <= Config.Disks; d++) {
         uint64_t Used = OnDisk(Volumes[d - 1], o.Cluster) + (d == 1 ? SetupOnDisk : 0);
-        Out << "disk" << d << ": " << VolumeName(o.Stem, d) << " " << Volumes[d - 1] << " bytes"
+        Out << "disk" << d << ": " << Config.VolumeName(d) << " " << Volumes[d - 1] << " bytes"
             << (d == 1 ? ", " + std::string(SetupName) + " " +
                              std::to_string(Setup.size() + TableBytes.size()) + " bytes"
                        : std::string())
-            << ", " << Used << " of " << o.Capacity << " bytes used\n";
+            << ", " << Used << " of " << o.Capacity << " bytes used"
+            << (o.Images ? ", image " + (Set / ImageName(d)).string() : std::string()) << "\n";
     }
     return 0;
 }
+
+// ---- verify, list, decode ------------------------------------------------------------------
 
 TBytes Decode(const TBytes& Archive, int32_t Count) {
     try {
@@ -250,8 +567,7 @@ TBytes Decode(const TBytes& Archive, int32_t Count) {
     }
 }
 
-TFileTable ReadTable(const fs::path& SetupPath) {
-    TBytes Image = ReadAll(SetupPath);
+TFileTable ReadTable(const TBytes& Image, const fs::path& SetupPath) {
     size_t Tail = FileTableTailSize(Image.size());
     TFileTable Table;
     std::string Why;
@@ -260,22 +576,62 @@ TFileTable ReadTable(const fs::path& SetupPath) {
     return Table;
 }
 
+// A disk image's files, taken out into a folder of their own that goes with the object.
+struct TImageFiles {
+    fs::path Folder;
+    explicit TImageFiles(const fs::path& Image) {
+        static int Count = 0;
+        Folder = fs::temp_directory_path() /
+                 ("pictdisk-" + std::to_string(getpid()) + "-" + std::to_string(++Count));
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        RunTool({"mcopy", "-i", Image.string(), "-n", "-m", "::*", Folder.string() + "/"});
+    }
+    ~TImageFiles() {
+        std::error_code Ignored;
+        fs::remove_all(Folder, Ignored);
+    }
+    TImageFiles(const TImageFiles&) = delete;
+    TImageFiles& operator=(const TImageFiles&) = delete;
+};
+
 int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::string& Stem,
            std::ostream& Out, std::ostream& Err) {
     TProduct Product = ReadDescription(Description);
-    // One output folder stands for its disk folders.
-    if (Disks.size() == 1 && fs::is_directory(DiskFolder(Disks[0], 1))) {
-        fs::path Top = Disks[0];
-        Disks.clear();
-        for (int d = 1; d <= 4 && fs::exists(DiskFolder(Top, d) / VolumeName(Stem, d)); d++)
-            Disks.push_back(DiskFolder(Top, d));
+    // One output folder stands for its disk folders, or else for its images; as many as the
+    // setup program on disk 1 asks for.
+    fs::path Top;
+    bool Folders = true;
+    if (Disks.size() == 1 && fs::is_directory(Disks[0])) {
+        Top = Disks[0];
+        Folders = fs::is_directory(DiskFolder(Top, 1));
+        Disks = {Folders ? DiskFolder(Top, 1) : Top / ImageName(1)};
     }
-    if (Disks.empty() || Disks.size() > 4)
-        Refuse("give the output folder or the folders of disks 1 to 4");
-    TFileTable Table = ReadTable(Disks[0] / SetupName);
+    if (Disks.size() > 4)
+        Refuse("give the output folder, or the folders or images of disks 1 to 4");
+    std::vector<std::unique_ptr<TImageFiles>> Images;
+    auto Open = [&](fs::path& Disk) {
+        if (!fs::is_regular_file(Disk)) return;
+        Images.push_back(std::make_unique<TImageFiles>(Disk));
+        Disk = Images.back()->Folder;
+    };
+    Open(Disks[0]);
+    const TBytes Setup = ReadAll(Disks[0] / SetupName);
+    const TSetupConfig Config = ReadSetupConfig(Setup, Disks[0] / SetupName);
+    for (int d = 2; !Top.empty() && d <= Config.Disks; d++)
+        Disks.push_back(Folders ? DiskFolder(Top, d) : Top / ImageName(d));
+    for (size_t d = 1; d < Disks.size(); d++)
+        Open(Disks[d]);
+    if (!Stem.empty() && Upper(Stem) != Upper(Config.Stem()))
+        Refuse("--stem " + Stem + " contradicts " + SetupName + ", whose first volume is " +
+               Config.Product.FirstVolumeName);
+    if (static_cast<int>(Disks.size()) != Config.Disks)
+        Refuse("the set has " + std::to_string(Disks.size()) + " disk(s); its " + SetupName +
+               " asks for " + std::to_string(Config.Disks));
+    TFileTable Table = ReadTable(Setup, Disks[0] / SetupName);
     TBytes Archive;
     for (size_t d = 0; d < Disks.size(); d++) {
-        TBytes v = ReadAll(Disks[d] / VolumeName(Stem, static_cast<int>(d + 1)));
+        TBytes v = ReadAll(Disks[d] / Config.VolumeName(static_cast<int>(d + 1)));
         Archive.insert(Archive.end(), v.begin(), v.end());
     }
     TBytes Stream = Decode(Archive, Table.UnpackedSize);
@@ -308,12 +664,13 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
     for (size_t i = 0; i < Table.Entries.size(); i++) {
         const TTableEntry& e = Table.Entries[i];
         const fs::path& File = Product.Files[i + 1];
-        if (e.Name != File.filename().string()) {
-            Err << "verify: table entry " << i + 1 << " is " << e.Name << ", the product has "
+        const std::string Name = AnsiToUtf8(e.Name);
+        if (Name != File.filename().string()) {
+            Err << "verify: table entry " << i + 1 << " is " << Name << ", the product has "
                 << File.filename().string() << "\n";
             return 1;
         }
-        if (!Compare(File, e.Name, e.Offset, e.Size)) return 1;
+        if (!Compare(File, Name, e.Offset, e.Size)) return 1;
     }
     Out << "verify: " << Product.Files.size() << " files, " << Table.UnpackedSize
         << " bytes, all equal\n";
@@ -321,10 +678,16 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
 }
 
 int List(const fs::path& SetupPath, std::ostream& Out) {
-    TFileTable Table = ReadTable(SetupPath);
+    const TBytes Setup = ReadAll(SetupPath);
+    const TSetupConfig Config = ReadSetupConfig(Setup, SetupPath);
+    TFileTable Table = ReadTable(Setup, SetupPath);
+    Out << Config.Product.ProductName << ": " << Config.Disks << " disk(s), volumes "
+        << Config.Product.FirstVolumeName << " on, main program " << Config.Product.MainExeName
+        << ", archive " << Config.Product.ArchiveName << ", " << Config.Product.ExpectedArchiveSize
+        << " bytes expected\n";
     for (const TTableEntry& e : Table.Entries)
-        Out << std::left << std::setw(20) << e.Name << std::right << std::setw(11) << e.Offset
-            << std::setw(11) << e.Size << "\n";
+        Out << std::left << std::setw(20) << AnsiToUtf8(e.Name) << std::right << std::setw(11)
+            << e.Offset << std::setw(11) << e.Size << "\n";
     Out << Table.Entries.size() << " files, total " << Table.UnpackedSize << " bytes\n";
     return 0;
 }
@@ -341,16 +704,19 @@ int DecodeFile(const fs::path& StreamPath, const std::string& CountText, const f
 
 const char* const Usage =
     "usage:\n"
-    "  pictdisk build DESCRIPTION --setup SETUP.EXE --out FOLDER [--disks N] [--capacity BYTES]\n"
-    "                 [--cluster BYTES] [--stem NAME] [--greedy | --lazy]\n"
-    "      encodes the product, appends its file table to a copy of SETUP.EXE and lays out\n"
-    "      FOLDER/disk1 (SETUP.EXE, NAME.001), FOLDER/disk2 (NAME.002), ...\n"
-    "      defaults: 2 disks of 1457664 bytes in 512-byte clusters, stem Pictavor\n"
-    "  pictdisk verify DESCRIPTION FOLDER | DISK1 [DISK2 ...] [--stem NAME]\n"
+    "  pictdisk build DESCRIPTION --setup SETUP.EXE --out FOLDER [--images] [--capacity BYTES]\n"
+    "                 [--cluster BYTES] [--disks N] [--stem NAME] [--greedy | --lazy]\n"
+    "      encodes the product, appends its file table to a copy of SETUP.EXE and lays out the\n"
+    "      disks that SETUP.EXE asks for: FOLDER/disk1 (SETUP.EXE, the first volume),\n"
+    "      FOLDER/disk2, ...; with --images also FOLDER/disk1.img, ... (1.44 MB FAT12).\n"
+    "      The disk count and the volume names come from SETUP.EXE; --disks and --stem may\n"
+    "      only repeat them. Defaults: disks of 1457664 bytes in 512-byte clusters.\n"
+    "  pictdisk verify DESCRIPTION FOLDER | DISK1 [DISK2 ...]   (disk folders or images)\n"
     "  pictdisk list SETUP.EXE\n"
     "  pictdisk decode STREAM COUNT OUTPUT\n"
     "DESCRIPTION: one path per line, the main program first, then the further files in table\n"
-    "order; '#' starts a comment line; relative paths are taken from the description's folder.\n";
+    "order; '#' starts a comment line; relative paths are taken from the description's folder.\n"
+    "File names are UTF-8 and must be written in code page 1252.\n";
 
 } // namespace
 
@@ -370,6 +736,8 @@ int RunDiskTool(const std::vector<std::string>& Args, std::ostream& Out, std::os
                 o.Parse = TLzhParse::Greedy;
             else if (a == "--lazy")
                 o.Parse = TLzhParse::Lazy;
+            else if (a == "--images")
+                o.Images = true;
             else if (a == "--setup" && HasValue)
                 o.Setup = Args[++i];
             else if (a == "--out" && HasValue)

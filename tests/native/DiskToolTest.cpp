@@ -1,4 +1,5 @@
 #include "package/FileTableFormat.h"
+#include "setup/ConfigBlock.h"
 #include "tools/DiskTool.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +38,32 @@ TBytes Read(const fs::path& p) {
     return TBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// Every file under a folder with its bytes.
+std::map<std::string, TBytes> Tree(const fs::path& Top) {
+    std::map<std::string, TBytes> Files;
+    for (const auto& e : fs::recursive_directory_iterator(Top))
+        if (e.is_regular_file()) Files[fs::relative(e.path(), Top).string()] = Read(e.path());
+    return Files;
+}
+
+// A stand-in setup program: code-like bytes around the configuration block it would carry.
+TBytes FakeSetup(int32_t DiskCount, int32_t ExpectedArchiveSize = 30000) {
+    TProductConfig c;
+    c.DiskCount = DiskCount;
+    c.ExpectedArchiveSize = ExpectedArchiveSize;
+    c.CodePage = 1252;
+    c.ProductName = "Pictavorn";
+    c.MainExeName = "Pictavorn.Exe";
+    c.FirstVolumeName = "Pictavor.001";
+    c.ArchiveName = "Pictavor._MQ";
+    TBytes b = Pattern(2000, 1);
+    const TBytes Block = ConfigBlockBytes(c);
+    b.insert(b.end(), Block.begin(), Block.end());
+    const TBytes Rest = Pattern(808, 9);
+    b.insert(b.end(), Rest.begin(), Rest.end());
+    return b;
+}
+
 // A small product: a main program and three further files, a setup program, an output folder.
 class DiskTool : public ::testing::Test {
   public:
@@ -49,14 +78,18 @@ class DiskTool : public ::testing::Test {
         fs::create_directories(Dir / "files");
         Out = Dir / "out";
         Setup = Dir / "setup.exe";
-        Write(Setup, Pattern(3000, 1));
+        Write(Setup, FakeSetup(2));
         Write(Dir / "files" / "Main.exe", Pattern(40000, 2));
         Write(Dir / "files" / "Uninstal.exe", Pattern(9000, 3));
         Write(Dir / "files" / "Empty.dat", {});
         Write(Dir / "files" / "Help.HLP", Pattern(25000, 4));
         Describe({"files/Main.exe", "files/Uninstal.exe", "files/Empty.dat", "files/Help.HLP"});
     }
-    void TearDown() override { fs::remove_all(Dir); }
+    void TearDown() override {
+        fs::remove_all(Dir);
+        DiskStagedHook = nullptr;
+    }
+    void UseSetup(const TBytes& Bytes) { Write(Setup, Bytes); }
 
     void Describe(const std::vector<std::string>& Lines) {
         Description = Dir / "product.txt";
@@ -82,7 +115,8 @@ class DiskTool : public ::testing::Test {
 };
 
 TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
-    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960", "--disks", "3"})), 0) << StdErr;
+    UseSetup(FakeSetup(3));
+    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960"})), 0) << StdErr;
     EXPECT_NE(StdOut.find("ratio"), std::string::npos);
     uint64_t Archive = 0;
     for (int d = 1; d <= 3; d++) {
@@ -143,7 +177,8 @@ TEST_F(DiskTool, GreedyAndOptimalBothVerify) {
 }
 
 TEST_F(DiskTool, DecodeWritesExactlyTheCount) {
-    ASSERT_EQ(Run(BuildArgs({"--disks", "1"})), 0) << StdErr;
+    UseSetup(FakeSetup(1));
+    ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
     fs::path Decoded = Dir / "decoded";
     ASSERT_EQ(Run({"decode", (Out / "disk1" / "Pictavor.001").string(), "40000", Decoded.string()}),
               0)
@@ -207,13 +242,29 @@ TEST_F(DiskTool, BadInputIsRefusedWithoutOutput) {
              t.Describe({"files/Main.exe", "files/Help.HLP", "other/HELP.hlp"});
          },
          {},
-         "named"},
+         "earlier file, Help.HLP"},
         {"disk smaller than SETUP.EXE", nullptr, {"--capacity", "3072"}, "too small"},
-        {"archive does not fit the disks", nullptr, {"--capacity", "8192", "--disks", "4"}, "fit"},
-        {"no disks", nullptr, {"--disks", "0"}, "1 to 4"},
-        {"five disks", nullptr, {"--disks", "5"}, "1 to 4"},
+        {"archive does not fit the disks the setup asks for",
+         [](DiskTool& t) { t.UseSetup(FakeSetup(4)); },
+         {"--capacity", "8192"},
+         "does not fit on the 4 disk(s)"},
+        {"fewer disks than the setup asks for", nullptr, {"--disks", "1"}, "--disks 1 contradicts"},
+        {"no disks", nullptr, {"--disks", "0"}, "DiskCount is 2"},
+        {"five disks",
+         [](DiskTool& t) { t.UseSetup(FakeSetup(5)); },
+         {"--disks", "5"},
+         "asks for 4 disk(s) (its DiskCount is 5)"},
         {"bad capacity", nullptr, {"--capacity", "12k"}, "number"},
-        {"stem with a dot", nullptr, {"--stem", "A.B"}, "stem"},
+        {"another stem", nullptr, {"--stem", "Product"}, "--stem Product contradicts"},
+        {"stem with a dot", nullptr, {"--stem", "A.B"}, "first volume is Pictavor.001"},
+        {"images of another size",
+         nullptr,
+         {"--images", "--capacity", "40960"},
+         "contradict --images"},
+        {"setup program without its configuration",
+         [](DiskTool& t) { Write(t.Setup, Pattern(3000, 1)); },
+         {},
+         "no configuration block"},
         {"empty description", [](DiskTool& t) { t.Describe({}); }, {}, "no files"},
     };
     for (const TCase& c : Cases) {
@@ -226,21 +277,171 @@ TEST_F(DiskTool, BadInputIsRefusedWithoutOutput) {
     }
 }
 
+// Each kind of name that the setup program's table reader refuses.
+TEST_F(DiskTool, NamesTheSetupRefusesAreRefused) {
+    const struct {
+        std::vector<std::string> Names;
+        const char* Message;
+    } Cases[] = {
+        {{"aux.dat"}, "aux.dat is the name of a device"},
+        {{"a?b|c.txt"}, "a?b|c.txt holds the character ?"},
+        {{"readme", "readme."}, "readme. ends in a dot"},
+        {{"readme", "README"}, "README is the name of an earlier file, readme"},
+        {{"pictavorn.exe"}, "main program's name, Pictavorn.Exe"},
+        {{"PICTAVOR._MQ"}, "setup's archive"},
+        {{"\xCE\xA9mega.dat"}, "cannot be written in code page 1252"},
+        {{"tab\there"}, "control character"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Message);
+        SetUp();
+        std::vector<std::string> Lines = {"files/Main.exe"};
+        for (const std::string& Name : c.Names) {
+            fs::create_directories(Dir / ("f" + std::to_string(Lines.size())));
+            const std::string Line = "f" + std::to_string(Lines.size()) + "/" + Name;
+            Write(Dir / Line, {1, 2, 3});
+            Lines.push_back(Line);
+        }
+        Describe(Lines);
+        EXPECT_EQ(Run(BuildArgs()), 1);
+        EXPECT_NE(StdErr.find(c.Message), std::string::npos) << StdErr;
+        EXPECT_FALSE(fs::exists(Out)) << "output written";
+    }
+    // A name that code page 1252 carries is written in it.
+    SetUp();
+    Write(Dir / "files" / "Caf\xC3\xA9.dat", {4, 5});
+    Describe({"files/Main.exe", "files/Caf\xC3\xA9.dat"});
+    ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
+    ASSERT_EQ(Run({"list", (Out / "disk1" / "SETUP.EXE").string()}), 0) << StdErr;
+    EXPECT_NE(StdOut.find("Caf\xC3\xA9.dat"), std::string::npos) << StdOut;
+    TBytes Image = Read(Out / "disk1" / "SETUP.EXE");
+    EXPECT_EQ(Image[Image.size() - 5 - 28 + 4], 0xE9);
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
+}
+
+// The copying meter counts against the setup's ExpectedArchiveSize; the tool says what the
+// meter will show when the archive is far from it.
+TEST_F(DiskTool, WarnsWhatTheMeterWillShow) {
+    const struct {
+        int32_t Expected;
+        const char* Warning; // empty: no warning
+    } Cases[] = {
+        {0, ""}, // set below to the archive's size
+        {1000000, "stops at"},
+        {20000, "passes 100 % while disk 1 is copied (up to"},
+    };
+    ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
+    const uint64_t Archive = fs::file_size(Out / "disk1" / "Pictavor.001") +
+                             fs::file_size(Out / "disk2" / "Pictavor.002");
+    for (const auto& c : Cases) {
+        const int32_t Expected = c.Expected ? c.Expected : static_cast<int32_t>(Archive);
+        UseSetup(FakeSetup(2, Expected));
+        ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
+        if (*c.Warning == 0) {
+            EXPECT_EQ(StdOut.find("warning"), std::string::npos) << StdOut;
+        } else {
+            EXPECT_NE(StdOut.find(c.Warning), std::string::npos) << StdOut;
+            EXPECT_NE(StdOut.find(std::to_string(Expected)), std::string::npos) << StdOut;
+        }
+    }
+}
+
 TEST_F(DiskTool, RefusedRebuildKeepsTheEarlierDisks) {
     ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
     TBytes Before = Read(Out / "disk1" / "Pictavor.001");
-    EXPECT_EQ(Run(BuildArgs({"--capacity", "8192", "--disks", "4"})), 1);
+    UseSetup(FakeSetup(4));
+    EXPECT_EQ(Run(BuildArgs({"--capacity", "8192"})), 1);
+    UseSetup(FakeSetup(2));
     EXPECT_EQ(Read(Out / "disk1" / "Pictavor.001"), Before);
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
 }
 
-TEST_F(DiskTool, FewerDisksRemoveTheStaleOnes) {
-    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960", "--disks", "3"})), 0) << StdErr;
-    ASSERT_TRUE(fs::exists(Out / "disk3"));
-    ASSERT_EQ(Run(BuildArgs({"--disks", "1"})), 0) << StdErr;
+// A later build replaces only what pictdisk wrote before: a folder or file of the user's
+// stays, and so does an empty folder that pictdisk did not make.
+TEST_F(DiskTool, FewerDisksRemoveOnlyWhatPictdiskWrote) {
+    UseSetup(FakeSetup(3));
+    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960"})), 0) << StdErr;
+    ASSERT_TRUE(fs::exists(Out / "disk3" / "Pictavor.003"));
+    Write(Out / "disk3" / "notes.txt", {'m', 'i', 'n', 'e'});
+    fs::create_directories(Out / "disk4");
+    Write(Out / "README", {'r'});
+    UseSetup(FakeSetup(1));
+    ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
     EXPECT_FALSE(fs::exists(Out / "disk2"));
-    EXPECT_FALSE(fs::exists(Out / "disk3"));
+    EXPECT_FALSE(fs::exists(Out / "disk3" / "Pictavor.003"));
+    EXPECT_EQ(Read(Out / "disk3" / "notes.txt"), TBytes({'m', 'i', 'n', 'e'}));
+    EXPECT_TRUE(fs::is_directory(Out / "disk4"));
+    EXPECT_EQ(Read(Out / "README"), TBytes({'r'}));
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
+    // Nothing of the build is left beside the set.
+    for (const auto& e : fs::directory_iterator(Dir))
+        EXPECT_EQ(e.path().filename().string().find("pictdisk"), std::string::npos) << e.path();
+}
+
+// A build that fails after its first disk leaves the previous set as it was.
+TEST_F(DiskTool, FailureHalfWayKeepsThePreviousSet) {
+    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    Write(Out / "disk2" / "notes.txt", {'n'});
+    const auto Before = Tree(Out);
+    Write(Dir / "files" / "Help.HLP", Pattern(25000, 44));
+    DiskStagedHook = [](int Disk) {
+        if (Disk == 1) throw std::runtime_error("made to fail after disk 1");
+    };
+    EXPECT_EQ(Run(BuildArgs({"--images"})), 1);
+    EXPECT_NE(StdErr.find("made to fail"), std::string::npos) << StdErr;
+    EXPECT_TRUE(Tree(Out) == Before);
+    for (const auto& e : fs::directory_iterator(Dir))
+        EXPECT_EQ(e.path().filename().string().find("pictdisk"), std::string::npos) << e.path();
+    DiskStagedHook = nullptr;
+    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
+    EXPECT_EQ(Read(Out / "disk2" / "notes.txt"), TBytes({'n'}));
+}
+
+std::string Listing(const fs::path& Image) {
+    std::string Text;
+    FILE* p = popen(("mdir -i '" + Image.string() + "' :: 2>&1").c_str(), "r");
+    if (!p) return Text;
+    char Buffer[512];
+    while (fgets(Buffer, sizeof Buffer, p))
+        Text += Buffer;
+    pclose(p);
+    return Text;
+}
+
+// Each disk as a 1.44 MB FAT12 image with its label and its files, which verify reads.
+TEST_F(DiskTool, ImagesCarryTheSet) {
+    UseSetup(FakeSetup(3));
+    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    for (int d = 1; d <= 3; d++) {
+        const fs::path Image = Out / ("disk" + std::to_string(d) + ".img");
+        ASSERT_EQ(fs::file_size(Image), 1474560u);
+        const std::string Text = Listing(Image);
+        EXPECT_NE(Text.find("Volume in drive : is PICTAVORN " + std::to_string(d)),
+                  std::string::npos)
+            << Text;
+        EXPECT_NE(Text.find("Pictavor.00" + std::to_string(d)), std::string::npos) << Text;
+        EXPECT_EQ(Text.find("SETUP    EXE") != std::string::npos, d == 1) << Text;
+    }
+    const std::vector<std::string> Images = {
+        "verify", Description.string(), (Out / "disk1.img").string(), (Out / "disk2.img").string(),
+        (Out / "disk3.img").string()};
+    EXPECT_EQ(Run(Images), 0) << StdErr;
+    for (int d = 1; d <= 3; d++)
+        fs::remove_all(Out / ("disk" + std::to_string(d)));
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
+    EXPECT_EQ(Run({"verify", Description.string(), (Out / "disk1.img").string()}), 1);
+    EXPECT_NE(StdErr.find("the set has 1 disk(s); its SETUP.EXE asks for 3"), std::string::npos)
+        << StdErr;
+}
+
+// The same input gives the same bytes.
+TEST_F(DiskTool, SameInputSameSet) {
+    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    const auto First = Tree(Out);
+    fs::remove_all(Out);
+    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    EXPECT_TRUE(Tree(Out) == First);
 }
 
 TEST_F(DiskTool, ListRefusesADamagedTable) {

@@ -1,4 +1,5 @@
 pv_unit_test(unit_paths PathTextTest.cpp)
+pv_unit_test(unit_config_block ConfigBlockTest.cpp)
 
 # The templates are checked in the form windres gives them, compiled here from the same .rc.
 find_program(PV_WINDRES NAMES i686-w64-mingw32-windres REQUIRED)
@@ -18,4 +19,9 @@ set(PV_PRODUCT_EXE "" CACHE FILEPATH "SETUP.EXE of the product build")
 if(PV_PRODUCT_EXE)
   add_test(NAME setup_binary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-setup-binary.sh
            ${PV_PRODUCT_EXE})
+  get_filename_component(pv_product_build ${PV_PRODUCT_EXE} DIRECTORY)
+  add_test(NAME reproducible_build
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check-reproducible.sh ${CMAKE_SOURCE_DIR}
+                   ${pv_product_build} $<TARGET_FILE:pictdisk> ${PICTAVORN_DEMO_DESCRIPTION}
+                   ${CMAKE_BINARY_DIR}/reproducible)
 endif()

@@ -767,6 +767,46 @@ TEST(Package, Faults) {
     }
 }
 
+// A table whose second entry carries a name that the disk tool refuses is damaged: the error
+// names the entry, and the run takes the abort path before anything is copied.
+TEST(Package, RefusedNames) {
+    const TProduct Product = SmallProduct("Names.hlp");
+    struct {
+        const char* Name;
+        const char* Why;
+    } Rows[] = {
+        {"aux.dat", "is the name of a device."},
+        {"a?b.txt", "holds the character ?, which file names cannot carry."},
+        {"a\x01b.txt", "holds a control character."},
+        {"readme.", "ends in a dot or a space."},
+        {"bad\x81.dat", "holds a byte that code page 1252 does not define."},
+        {"UNINSTAL.EXE", "is the name of an earlier file, Uninstal.exe, without regard to case."},
+        {"pictavorn.exe", "is the main program's name, Pictavorn.Exe."},
+        {"PICTAVOR._mq", "is the name of the setup's archive, Pictavor._MQ."},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Why);
+        TCase Case("refused-name");
+        Case.PutProduct(Product, 2);
+        Case.Settings["prompts"] = "i";
+        TFileTable Table = Product.Table();
+        Table.Entries[1].Name = Row.Name;
+        Case.PutSetup(BuildFileTable(Table));
+        const TRun Run = RunCase(Case);
+        EXPECT_EQ(Run.ExitCode, 0u);
+        const std::vector<std::string> Boxes = Run.Boxes();
+        ASSERT_EQ(Boxes.size(), 2u) << Joined(Boxes);
+        EXPECT_EQ(Boxes[0].rfind("box|backdrop|Pictavorn|Cannot read the file table of ", 0), 0u)
+            << Boxes[0];
+        const std::string Entry =
+            std::string("SETUP.EXE:\r\nEntry 2 of the file table, \"") + Row.Name + "\", ";
+        EXPECT_NE(Boxes[0].find(Entry + Row.Why), std::string::npos) << Boxes[0];
+        EXPECT_EQ(Boxes[1], Terminated);
+        EXPECT_FALSE(Run.Has("group"));
+        ExpectNothingInstalled(Case, Product);
+    }
+}
+
 // A target that cannot be written is named, and the rest is installed; a help file whose
 // place in the Help folder is taken goes to the destination instead.
 TEST(Package, TargetThatCannotBeCreated) {

@@ -3,14 +3,14 @@
 pv_wine_test(wine_package PackageTest.cpp ${CMAKE_SOURCE_DIR}/resources/setup.rc
              ${CMAKE_SOURCE_DIR}/tools/LzhEncode.cpp)
 
-# The demo product's disks, laid out by the native disk tool.
+# The demo product's disks, laid out by the native disk tool for this build's SETUP.EXE.
 set(pv_demo ${PV_NATIVE_BUILD}/demo)
 set(pv_demo_disks ${CMAKE_BINARY_DIR}/package-demo-disks)
 add_custom_command(
   OUTPUT ${pv_demo_disks}/disk1/SETUP.EXE
   COMMAND ${PV_NATIVE_BUILD}/tools/pictdisk build ${pv_demo}/product.txt
-          --setup ${pv_demo}/setup-standin.exe --out ${pv_demo_disks}
-  DEPENDS ${pv_demo}/product.txt ${PV_NATIVE_BUILD}/tools/pictdisk
+          --setup $<TARGET_FILE:setup> --out ${pv_demo_disks}
+  DEPENDS ${pv_demo}/product.txt ${PV_NATIVE_BUILD}/tools/pictdisk setup
   COMMENT "Laying out the demo disks for the package tests")
 add_custom_target(wine_package_disks ALL DEPENDS ${pv_demo_disks}/disk1/SETUP.EXE)
 add_dependencies(wine_package wine_package_disks)
