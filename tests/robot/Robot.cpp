@@ -156,6 +156,7 @@ HWND Current = nullptr;
 std::string CurrentCaption;
 DWORD TimeoutMs = 10000;
 DWORD StartTicks = GetTickCount();
+HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
 
 int Number(const std::string& Text) {
     char* End = nullptr;
@@ -266,7 +267,7 @@ BOOL CALLBACK Describe(HWND Window, LPARAM) {
 
 // Lets the target handle what it was sent, and the screen settle, before a screenshot.
 void Settle() {
-    if (Current && IsWindow(Current)) {
+    if (Current && IsWindow(Current) && !HeldThread) {
         DWORD_PTR Result = 0;
         SendMessageTimeoutA(Current, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &Result);
     }
@@ -509,7 +510,8 @@ void Execute(const TStep& Step) {
         KeyStep(A[1]);
     } else if (Verb == "gone") {
         Need(Step, 0, 0, "gone");
-        const HWND Dialog = Window();
+        if (!Current) Window();      // fails: no current window
+        const HWND Dialog = Current; // may be gone already, which is what this step waits for
         if (!Eventually([&] { return !IsWindow(Dialog) || !IsWindowVisible(Dialog); }))
             Fail("the window " + Shown(CurrentCaption) + " is still open");
         Current = nullptr;
@@ -522,6 +524,27 @@ void Execute(const TStep& Step) {
     } else if (Verb == "sleep") {
         Need(Step, 1, 1, "sleep MILLISECONDS");
         Sleep(static_cast<DWORD>(Number(A[1])));
+    } else if (Verb == "hold") {
+        Need(Step, 0, 0, "hold");
+        if (HeldThread) Fail("already holding");
+        // Two round trips through the target's message loop: the paint that was waiting
+        // at the first one has been handled by the second. Then its thread stops.
+        for (int Trip = 0; Trip < 2; ++Trip) {
+            DWORD_PTR Result = 0;
+            if (!SendMessageTimeoutA(Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &Result))
+                Fail("the window " + Shown(CurrentCaption) + " does not answer");
+        }
+        HeldThread =
+            OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(Window(), nullptr));
+        if (!HeldThread || SuspendThread(HeldThread) == static_cast<DWORD>(-1))
+            Fail("cannot hold the window's thread");
+        Sleep(300);
+    } else if (Verb == "release") {
+        Need(Step, 0, 0, "release");
+        if (!HeldThread) Fail("nothing is held");
+        ResumeThread(HeldThread);
+        CloseHandle(HeldThread);
+        HeldThread = nullptr;
     } else if (Verb == "shot") {
         Need(Step, 1, 1, "shot NAME.png|NAME.ppm");
         Settle();
@@ -620,6 +643,7 @@ int main(int argc, char** argv) {
             EnumWindows(Describe, 0);
             std::string Ignored;
             RequestShot("failed-" + BaseName(Path) + ".png", Ignored, 5000);
+            if (HeldThread) ResumeThread(HeldThread);
             if (Process) TerminateProcess(Process, 99);
             return 1;
         }
