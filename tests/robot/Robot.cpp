@@ -527,18 +527,22 @@ void Execute(const TStep& Step) {
     } else if (Verb == "hold") {
         Need(Step, 0, 0, "hold");
         if (HeldThread) Fail("already holding");
-        // Two round trips through the target's message loop: the paint that was waiting
-        // at the first one has been handled by the second. Then its thread stops.
-        for (int Trip = 0; Trip < 2; ++Trip) {
-            DWORD_PTR Result = 0;
-            if (!SendMessageTimeoutA(Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &Result))
-                Fail("the window " + Shown(CurrentCaption) + " does not answer");
-        }
         HeldThread =
             OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(Window(), nullptr));
         if (!HeldThread || SuspendThread(HeldThread) == static_cast<DWORD>(-1))
             Fail("cannot hold the window's thread");
-        Sleep(300);
+        // A phase may last a fraction of a second, too short to catch its dialog painted. So
+        // its thread runs 2 ms in every 50 for a second: time enough to paint the dialog and
+        // for Wine to put it on the screen (which it does at most every 50 ms), while the
+        // phase itself goes on at a crawl.
+        for (int Slice = 0; Slice < 20; ++Slice) {
+            ResumeThread(HeldThread);
+            Sleep(2);
+            SuspendThread(HeldThread);
+            if (!IsWindow(Current) || !IsWindowVisible(Current))
+                Fail("the window " + Shown(CurrentCaption) + " closed while held");
+            Sleep(48);
+        }
     } else if (Verb == "release") {
         Need(Step, 0, 0, "release");
         if (!HeldThread) Fail("nothing is held");
