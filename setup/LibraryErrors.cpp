@@ -4,19 +4,11 @@
 // brings stdio: about 50 KB of SETUP.EXE for errors that GuardDialog reports the same way.
 // Linked into the product executables only; the test programs keep the library's.
 #include <cstdlib>
-#include <exception>
 #include <new>
 
+#include "setup/Failure.h"
+
 namespace {
-
-class ELibraryError : public std::exception {
-  public:
-    explicit ELibraryError(const char* Text) : Text(Text) {}
-    const char* what() const noexcept override { return Text; }
-
-  private:
-    const char* Text;
-};
 
 const char* const LibraryErrorText = "An internal error occurred.";
 
@@ -25,19 +17,19 @@ const char* const LibraryErrorText = "An internal error occurred.";
 namespace std {
 
 void __throw_logic_error(const char*) {
-    throw ELibraryError(LibraryErrorText);
+    throw ESetupError(LibraryErrorText);
 }
 void __throw_length_error(const char*) {
-    throw ELibraryError(LibraryErrorText);
+    throw ESetupError(LibraryErrorText);
 }
 void __throw_out_of_range(const char*) {
-    throw ELibraryError(LibraryErrorText);
+    throw ESetupError(LibraryErrorText);
 }
 void __throw_out_of_range_fmt(const char*, ...) {
-    throw ELibraryError(LibraryErrorText);
+    throw ESetupError(LibraryErrorText);
 }
 void __throw_invalid_argument(const char*) {
-    throw ELibraryError(LibraryErrorText);
+    throw ESetupError(LibraryErrorText);
 }
 void __throw_bad_alloc() {
     throw std::bad_alloc();
