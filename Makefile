@@ -2,22 +2,26 @@
 # Results land in $(BUILD): native/ (tools, unit tests), win32/ (SETUP.EXE, the product's
 # 32-bit build), wintest-i686/ or wintest-x86_64/ (the Windows tests, with the same sources
 # built as 64-bit on machines that cannot run 32-bit code), demo/ (the demo's disks,
-# screenshots and report).
+# screenshots and report). Which of the two test builds, and which Wine loader, is decided
+# once, after the dependencies are installed, by scripts/test-arch.sh into
+# $(BUILD)/test-arch.env; every recipe below reads it from there.
 
 BUILD ?= build
 JOBS ?= 2
 ROOT := $(abspath .)
 B := $(abspath $(BUILD))
-TEST_ARCH := $(shell . scripts/wine-loader.sh 2>/dev/null; echo $$PV_TEST_ARCH)
-WIN_TEST_DIR := $(B)/wintest-$(TEST_ARCH)
+ARCH_FILE := $(B)/test-arch.env
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps native win32 wintest test test-fuzz test-native test-wine demo fuzz bench format clean
+.PHONY: all deps arch native win32 wintest test test-fuzz test-native test-wine demo fuzz bench format clean
 
 all: native win32
 
 deps:
 	@bash scripts/install-deps.sh
+
+arch: deps
+	@bash scripts/test-arch.sh $(B)
 
 native: deps
 	@cmake -S . -B $(B)/native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
@@ -29,18 +33,22 @@ win32: deps
 	  -DPV_NATIVE_BUILD=$(B)/native >/dev/null
 	@cmake --build $(B)/win32 -j $(JOBS)
 
-wintest: native
-	@cmake -S . -B $(WIN_TEST_DIR) $(CMAKE_GEN) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-$(TEST_ARCH).cmake -DPV_THREAD_MODEL=posix \
-	  -DPV_NATIVE_BUILD=$(B)/native >/dev/null
-	@cmake --build $(WIN_TEST_DIR) -j $(JOBS)
+# Where the i686 build is under test, its SETUP.EXE programs are the product's own (win32/).
+wintest: native win32 arch
+	@. $(ARCH_FILE) && dir=$(B)/wintest-$$PV_TEST_ARCH && \
+	  if [ $$PV_TEST_ARCH = i686 ]; then product=$(B)/win32; else product=; fi && \
+	  cmake -S . -B $$dir $(CMAKE_GEN) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-$$PV_TEST_ARCH.cmake -DPV_THREAD_MODEL=posix \
+	    -DPV_NATIVE_BUILD=$(B)/native -DPV_PRODUCT_BUILD=$$product >/dev/null && \
+	  cmake --build $$dir -j $(JOBS)
 
 test-native: native win32
 	ctest --test-dir $(B)/native --output-on-failure -j $(JOBS)
 
 test-wine: wintest
-	@echo "Windows tests: $(TEST_ARCH) build under Wine ($(WIN_TEST_DIR))"
-	bash scripts/winebench.sh $(B) ctest --test-dir $(WIN_TEST_DIR) --output-on-failure
+	@. $(ARCH_FILE) && echo "Windows tests: the $$PV_TEST_ARCH build ($(B)/wintest-$$PV_TEST_ARCH)" \
+	  "under $$PV_TEST_LOADER" && \
+	  bash scripts/winebench.sh $(B) ctest --test-dir $(B)/wintest-$$PV_TEST_ARCH --output-on-failure
 
 # A short fuzz run first; the Windows tests last, so that CI reads ctest's closing line.
 test-fuzz: deps
@@ -48,7 +56,7 @@ test-fuzz: deps
 
 test: test-fuzz test-native test-wine
 
-demo: native win32 wintest
+demo: wintest
 	bash scripts/demo.sh $(B)
 
 fuzz: deps

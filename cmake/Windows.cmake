@@ -3,8 +3,18 @@ enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
 
 # Small is a feature: SETUP.EXE shares disk 1 with the first volume.
-add_compile_options(-Os -ffunction-sections -fdata-sections)
-add_link_options(-static -Wl,--gc-sections)
+set(pv_lean -ffunction-sections -fdata-sections
+    "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/string-inline.h")
+add_compile_options(-Os ${pv_lean})
+# The portable library exists already: it gets the same, but the decoder keeps its own
+# optimisation level (its speed is measured on its own).
+target_compile_options(pv_portable PRIVATE ${pv_lean})
+set(pv_small_portable ${PV_PORTABLE_SOURCES})
+list(REMOVE_ITEM pv_small_portable package/Lzh.cpp)
+set_property(SOURCE ${pv_small_portable} APPEND PROPERTY COMPILE_OPTIONS -Os)
+# A program loads at its image base, so it needs no relocation table (Windows 95 ignores
+# one anyway).
+add_link_options(-static -Wl,--gc-sections -Wl,--disable-dynamicbase,--disable-reloc-section)
 # The same sources give the same bytes: no link time in the PE header, no build path.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--no-insert-timestamp)
@@ -18,20 +28,30 @@ target_link_libraries(pv_setup PUBLIC pv_portable ole32 uuid shell32 advapi32 gd
 pv_warnings(pv_setup)
 
 # One executable per resource set: the product's, and two that lack a template, for the
-# end-to-end tests of the sequence's decision table.
+# end-to-end tests of the sequence's decision table. A test build given the product's own
+# build (PV_PRODUCT_BUILD, the same i686 code) tests those very programs instead of its own.
+set(PV_PRODUCT_BUILD "" CACHE PATH "The product's build, whose SETUP.EXE programs the tests use")
 function(pv_setup_exe name output)
-  add_executable(${name} WIN32 setup/Main.cpp resources/setup.rc)
+  if(PV_PRODUCT_BUILD)
+    add_executable(${name} IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${PV_PRODUCT_BUILD}/${output}.exe)
+    return()
+  endif()
+  add_executable(${name} WIN32 setup/Main.cpp setup/LibraryErrors.cpp resources/setup.rc)
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/resources)
   target_link_libraries(${name} PRIVATE pv_setup)
-  target_link_options(${name} PRIVATE -s)
+  # The link map tells what each object and library member adds to the program's size.
+  target_link_options(${name} PRIVATE -s -Wl,-Map,${output}.map)
   pv_warnings(${name})
 endfunction()
 pv_setup_exe(setup SETUP)
 pv_setup_exe(setup_without_license SETUP-NOLICENSE)
-target_compile_definitions(setup_without_license PRIVATE PV_WITHOUT_LICENSE)
 pv_setup_exe(setup_without_main SETUP-NOMAIN)
-target_compile_definitions(setup_without_main PRIVATE PV_WITHOUT_MAIN)
+if(NOT PV_PRODUCT_BUILD)
+  target_compile_definitions(setup_without_license PRIVATE PV_WITHOUT_LICENSE)
+  target_compile_definitions(setup_without_main PRIVATE PV_WITHOUT_MAIN)
+endif()
 set_source_files_properties(resources/setup.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/resources/logo.bmp;${CMAKE_SOURCE_DIR}/resources/setup.ico")
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 
 // LZHUF decoder: LZSS over a 4,096-byte ring, literals and match lengths in one adaptive
 // Huffman code, match positions in a fixed prefix code for their upper six bits.
@@ -18,8 +18,14 @@ constexpr int RingStart = RingSize - MaxMatch; // 4036
 
 using TBlockProc = void (*)(void* Buffer, uint16_t Count, uint16_t& Actual);
 
-class ElzhException : public std::runtime_error {
-    using std::runtime_error::runtime_error;
+// Raised with one of the messages below (fixed texts, so no string to copy).
+class ElzhException : public std::exception {
+  public:
+    explicit ElzhException(const char* Message) : Message(Message) {}
+    const char* what() const noexcept override { return Message; }
+
+  private:
+    const char* Message;
 };
 
 extern const char* const LzhNoMemoryMessage;

@@ -1,7 +1,5 @@
 #include "screens/License.h"
 
-#include <stdexcept>
-
 #include "screens/Destination.h"
 #include "setup/Failure.h"
 
@@ -17,7 +15,7 @@ void MakeAgreementBox(HWND Dialog) {
         CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", AgreementText, 0x50200804, 10, 10,
                         Client.right - 20, Client.bottom - 90, Dialog, nullptr, Instance, nullptr);
     // Nobody may agree to a text that was never shown.
-    if (!Box) throw std::runtime_error("Cannot show the License Agreement.");
+    if (!Box) throw ESetupError("Cannot show the License Agreement.");
 }
 
 void OnInitDialog(HWND Dialog) {

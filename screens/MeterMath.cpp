@@ -25,10 +25,23 @@ TMeterPoint MeterTextPosition(const TMeterRect& Area) {
             Area.Top + (Area.Bottom - Area.Top) / 2 - 8};
 }
 
+int32_t RoundedShare(int32_t Done, int32_t Total, int32_t Scale) {
+    // Products of two 32-bit values fit in 64 bits, so nothing is lost before the division.
+    const int64_t Product = static_cast<int64_t>(Done) * Scale;
+    int64_t Quotient = Product / Total, Rest = Product % Total;
+    if (Rest < 0) { // floor, so that the rest counts up from the lower neighbour
+        --Quotient;
+        Rest += Total;
+    }
+    if (2 * Rest > Total || (2 * Rest == Total && Quotient % 2 != 0)) ++Quotient;
+    if (Quotient > INT32_MAX) return INT32_MAX;
+    if (Quotient < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(Quotient);
+}
+
 TMeterReading ReadMeter(int32_t Done, int32_t Total, int32_t Left, int32_t Width) {
     if (Total <= 0) return {100, Left + Width};
-    const double Fraction = static_cast<double>(Done) / static_cast<double>(Total);
-    return {RoundHalfEven(Fraction * 100.0), RoundHalfEven(Fraction * Width) + Left};
+    return {RoundedShare(Done, Total, 100), RoundedShare(Done, Total, Width) + Left};
 }
 
 bool MeterRepaints(int32_t Percent, int32_t LastDrawn, TMeterRule Rule) {

@@ -25,6 +25,11 @@ struct TMeterReading {
     int32_t Fill;    // the x where the red part ends (exclusive) and the white begins
 };
 
+// Done / Total × Scale to the nearest integer, a tie to the even neighbour, computed exactly
+// in integers (floating point gives 57 for 23 of 40 on one unit and 58 on another).
+// Total must be above 0.
+int32_t RoundedShare(int32_t Done, int32_t Total, int32_t Scale);
+
 // A Total of 0 or less would divide by zero: it reads as complete.
 TMeterReading ReadMeter(int32_t Done, int32_t Total, int32_t Left, int32_t Width);
 

@@ -8,6 +8,7 @@ set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 root=$(dirname "$here")
 build=$(cd "$1" && pwd)
+export PV_ARCH_FILE=$build/test-arch.env
 . "$here/wine-loader.sh"
 wintest=$build/wintest-$PV_TEST_ARCH
 sets=$wintest/e2e
@@ -42,8 +43,10 @@ cat <<EOT
     qemu-system-i386 ... -drive file=$demo/disk1.img,if=floppy,format=raw
     (then in the monitor, at the prompt: change floppy0 $demo/disk2.img)
 EOT
-if [ "$PV_TEST_ARCH" != i686 ]; then
-  echo "(This machine cannot run 32-bit code: the demo runs the 64-bit build of the same sources."
+if [ "$PV_TEST_ARCH" = i686 ]; then
+  echo "(The product's own SETUP.EXE, $build/win32/SETUP.exe, under $PV_TEST_LOADER.)"
+else
+  echo "(This machine cannot run 32-bit code: the demo runs under $PV_TEST_LOADER."
   echo " The product's 32-bit SETUP.EXE is $build/win32/SETUP.exe.)"
 fi
 exec bash "$here/winebench.sh" "$build" bash "$here/demo-run.sh" "$build" "$wintest" "$demo"

@@ -2,11 +2,14 @@
 # Runs a command inside the Wine test bench: a private Wine prefix under the build folder,
 # a private Xvfb screen, and one wineserver that stays up for the whole command, so that
 # each Windows process starts in a fraction of a second.
+# The Wine loader and architecture are the ones scripts/test-arch.sh decided (BUILD_DIR/
+# test-arch.env, or PV_ARCH_FILE while it probes).
 #   scripts/winebench.sh BUILD_DIR COMMAND...
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 build=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
+export PV_ARCH_FILE=${PV_ARCH_FILE:-$build/test-arch.env}
 . "$here/wine-loader.sh"
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-$PV_TEST_ARCH}
 export WINEDEBUG=${WINEDEBUG:--all}

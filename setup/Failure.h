@@ -8,6 +8,18 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+
+// An error with a text for the user. Not std::runtime_error: that links the library's whole
+// copy-on-write string and its exceptions into SETUP.EXE.
+class ESetupError : public std::exception {
+  public:
+    explicit ESetupError(std::string Text) : Text(std::move(Text)) {}
+    const char* what() const noexcept override { return Text.c_str(); }
+
+  private:
+    std::string Text;
+};
 
 constexpr INT_PTR StepFailed = -2;
 

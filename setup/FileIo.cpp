@@ -55,17 +55,25 @@ void TFile::Write(const void* Buffer, uint32_t Count) {
     if (Done != Count) RaiseIoError("write", FilePath, ERROR_DISK_FULL);
 }
 
+// SetFilePointer and GetFileSize with their high parts rather than the Ex forms, which
+// Windows 95, 98 and NT 4 lack. A low part of all ones is a valid answer when the error is 0.
 void TFile::Seek(int64_t Position) {
-    LARGE_INTEGER To;
-    To.QuadPart = Position;
-    if (Position < 0 || !SetFilePointerEx(Handle, To, nullptr, FILE_BEGIN))
-        RaiseIoError("seek in", FilePath, Position < 0 ? ERROR_NEGATIVE_SEEK : GetLastError());
+    if (Position < 0) RaiseIoError("seek in", FilePath, ERROR_NEGATIVE_SEEK);
+    LONG High = static_cast<LONG>(Position >> 32);
+    SetLastError(NO_ERROR);
+    const DWORD Low =
+        SetFilePointer(Handle, static_cast<LONG>(Position & 0xFFFFFFFF), &High, FILE_BEGIN);
+    if (Low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
+        RaiseIoError("seek in", FilePath, GetLastError());
 }
 
 int64_t TFile::Size() {
-    LARGE_INTEGER Result;
-    if (!GetFileSizeEx(Handle, &Result)) RaiseIoError("get the size of", FilePath, GetLastError());
-    return Result.QuadPart;
+    DWORD High = 0;
+    SetLastError(NO_ERROR);
+    const DWORD Low = GetFileSize(Handle, &High);
+    if (Low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        RaiseIoError("get the size of", FilePath, GetLastError());
+    return static_cast<int64_t>((static_cast<uint64_t>(High) << 32) | Low);
 }
 
 void TFile::Truncate() {

@@ -5,12 +5,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-class EInOutError : public std::runtime_error {
+#include "setup/Failure.h"
+
+class EInOutError : public ESetupError {
   public:
-    using std::runtime_error::runtime_error;
+    using ESetupError::ESetupError;
 };
 
 // The one place that turns a Win32 error code into text a user can read.

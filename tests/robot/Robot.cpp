@@ -156,6 +156,7 @@ HWND Current = nullptr;
 std::string CurrentCaption;
 DWORD TimeoutMs = 10000;
 DWORD StartTicks = GetTickCount();
+HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
 
 int Number(const std::string& Text) {
     char* End = nullptr;
@@ -266,7 +267,7 @@ BOOL CALLBACK Describe(HWND Window, LPARAM) {
 
 // Lets the target handle what it was sent, and the screen settle, before a screenshot.
 void Settle() {
-    if (Current && IsWindow(Current)) {
+    if (Current && IsWindow(Current) && !HeldThread) {
         DWORD_PTR Result = 0;
         SendMessageTimeoutA(Current, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &Result);
     }
@@ -509,7 +510,8 @@ void Execute(const TStep& Step) {
         KeyStep(A[1]);
     } else if (Verb == "gone") {
         Need(Step, 0, 0, "gone");
-        const HWND Dialog = Window();
+        if (!Current) Window();      // fails: no current window
+        const HWND Dialog = Current; // may be gone already, which is what this step waits for
         if (!Eventually([&] { return !IsWindow(Dialog) || !IsWindowVisible(Dialog); }))
             Fail("the window " + Shown(CurrentCaption) + " is still open");
         Current = nullptr;
@@ -522,6 +524,31 @@ void Execute(const TStep& Step) {
     } else if (Verb == "sleep") {
         Need(Step, 1, 1, "sleep MILLISECONDS");
         Sleep(static_cast<DWORD>(Number(A[1])));
+    } else if (Verb == "hold") {
+        Need(Step, 0, 0, "hold");
+        if (HeldThread) Fail("already holding");
+        HeldThread =
+            OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(Window(), nullptr));
+        if (!HeldThread || SuspendThread(HeldThread) == static_cast<DWORD>(-1))
+            Fail("cannot hold the window's thread");
+        // A phase may last a fraction of a second, too short to catch its dialog painted. So
+        // its thread runs 2 ms in every 50 for a second: time enough to paint the dialog and
+        // for Wine to put it on the screen (which it does at most every 50 ms), while the
+        // phase itself goes on at a crawl.
+        for (int Slice = 0; Slice < 20; ++Slice) {
+            ResumeThread(HeldThread);
+            Sleep(2);
+            SuspendThread(HeldThread);
+            if (!IsWindow(Current) || !IsWindowVisible(Current))
+                Fail("the window " + Shown(CurrentCaption) + " closed while held");
+            Sleep(48);
+        }
+    } else if (Verb == "release") {
+        Need(Step, 0, 0, "release");
+        if (!HeldThread) Fail("nothing is held");
+        ResumeThread(HeldThread);
+        CloseHandle(HeldThread);
+        HeldThread = nullptr;
     } else if (Verb == "shot") {
         Need(Step, 1, 1, "shot NAME.png|NAME.ppm");
         Settle();
@@ -620,6 +647,7 @@ int main(int argc, char** argv) {
             EnumWindows(Describe, 0);
             std::string Ignored;
             RequestShot("failed-" + BaseName(Path) + ".png", Ignored, 5000);
+            if (HeldThread) ResumeThread(HeldThread);
             if (Process) TerminateProcess(Process, 99);
             return 1;
         }

@@ -2,30 +2,31 @@
 #include <gtest/gtest.h>
 
 #include "screens/MeterMath.h"
+#include "tests/unit/MeterCases.h"
 
 TEST(Meter, PercentageAndFillEdge) {
-    // A bar from x 10 to x 209: MeterWidth 200 (right - left + 1).
-    const int32_t Left = 10, Width = 200;
-    struct {
-        int32_t Done, Total;
-        int32_t Percent, Fill;
-    } Cases[] = {
-        {0, 800, 0, Left},             // empty bar
-        {800, 800, 100, Left + Width}, // fill = right + 1
-        {100, 800, 12, Left + 25},     // 12.5 % shows 12: ties go to the even neighbour
-        {27, 200, 14, Left + 27},      // 13.5 % shows 14
-        {1, 400, 0, Left + 0},         // 0.25 %: fill 0.5 rounds to 0
-        {3, 400, 1, Left + 2},         // 0.75 %: fill 1.5 rounds to 2
-        {2650000, 2650000, 100, Left + Width},
-        {2700000, 2650000, 102, Left + 204}, // a longer archive than expected reads past 100
-        {0, 0, 100, Left + Width},           // no total: complete, no division by zero
-        {5, -1, 100, Left + Width},
-    };
-    for (const auto& Case : Cases) {
-        const TMeterReading Reading = ReadMeter(Case.Done, Case.Total, Left, Width);
+    const int32_t Left = 10;
+    for (const TMeterCase& Case : MeterCases()) {
+        const TMeterReading Reading = ReadMeter(Case.Done, Case.Total, Left, Case.Width);
         EXPECT_EQ(Reading.Percent, Case.Percent) << Case.Done << "/" << Case.Total;
-        EXPECT_EQ(Reading.Fill, Case.Fill) << Case.Done << "/" << Case.Total;
+        EXPECT_EQ(Reading.Fill, Left + Case.Fill) << Case.Done << "/" << Case.Total;
     }
+}
+
+TEST(Meter, WithoutTotalReadsComplete) {
+    // No total would divide by zero: the bar reads complete.
+    for (const int32_t Total : {0, -1, INT32_MIN}) {
+        const TMeterReading Reading = ReadMeter(5, Total, 10, 200);
+        EXPECT_EQ(Reading.Percent, 100) << Total;
+        EXPECT_EQ(Reading.Fill, 210) << Total;
+    }
+}
+
+TEST(Meter, SharesBeyondTheRangeSaturate) {
+    EXPECT_EQ(RoundedShare(INT32_MAX, 1, 100), INT32_MAX);
+    EXPECT_EQ(RoundedShare(INT32_MIN, 1, 100), INT32_MIN);
+    EXPECT_EQ(RoundedShare(-1, 2, 1), 0);  // -0.5 goes to the even neighbour, 0
+    EXPECT_EQ(RoundedShare(-3, 2, 1), -2); // -1.5
 }
 
 TEST(Meter, RoundsHalfToEven) {

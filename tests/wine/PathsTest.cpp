@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "setup/FileIo.h"
 #include "setup/Paths.h"
 #include "setup/RunState.h"
 
@@ -115,4 +116,28 @@ TEST(FileExists, FilesOnly) {
     EXPECT_TRUE(FileExists(File));
     EXPECT_FALSE(FileExists(Folder));
     EXPECT_FALSE(FileExists(PathJoin(Folder, "missing.bin")));
+}
+
+// Positions and sizes past 4 GiB keep their high part, and a low part of all ones (which the
+// old calls also use to say "failed") is a position like any other. The file is sparse.
+TEST(TFile, SeeksAndSizesPastFourGiB) {
+    const std::string Path = PathJoin(TempFolder("pv-fileio"), "big.bin");
+    TFile File;
+    File.Open(Path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    const int64_t Cases[] = {0xFFFFFFFFll, 0x100000000ll, 0x140000001ll, 7};
+    for (const int64_t At : Cases) {
+        File.Seek(At);
+        File.Write("x", 1);
+        File.Seek(At);
+        char Back = 0;
+        File.ReadExact(&Back, 1);
+        EXPECT_EQ(Back, 'x') << At;
+    }
+    EXPECT_EQ(File.Size(), 0x140000002ll);
+    File.Seek(0x100000000ll);
+    File.Truncate();
+    EXPECT_EQ(File.Size(), 0x100000000ll);
+    EXPECT_THROW(File.Seek(-1), EInOutError);
+    File.Close();
+    DeleteFileA(Path.c_str());
 }

@@ -19,6 +19,7 @@
 #include "setup/Config.h"
 #include "setup/PathText.h"
 #include "setup/RunState.h"
+#include "tests/unit/MeterCases.h"
 
 namespace {
 
@@ -568,7 +569,7 @@ void ReadBar(HWND Dialog) {
                                       GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYCAPTION),
                                       GetSystemMetrics(SM_CYBORDER));
     const int32_t Width = Area.Right - Area.Left + 1;
-    const int32_t Fill = RoundHalfEven(0.125 * Width) + Area.Left;
+    const int32_t Fill = RoundedShare(1, 8, Width) + Area.Left;
     const int32_t Middle = (Area.Top + Area.Bottom) / 2;
     const HDC Dc = GetDC(Dialog);
     Phase.BeforeEdge = GetPixel(Dc, Fill - 1, Middle);
@@ -675,6 +676,33 @@ TEST_F(Screens, MeterWithoutTotalDrawsComplete) {
     EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1);
     EXPECT_EQ(MeterPercent, 100);
     EXPECT_EQ(LastDrawnPercent, 100);
+}
+
+namespace {
+std::vector<int32_t> DrawnPercents;
+}
+
+// The same table as the native tests, computed by this build's code: pure, and through
+// DrawMeter in a real dialog.
+TEST_F(Screens, MeterAgreesWithTheNativeTable) {
+    const std::vector<TMeterCase> Cases = MeterCases();
+    for (const TMeterCase& Case : Cases) {
+        const TMeterReading Reading = ReadMeter(Case.Done, Case.Total, 10, Case.Width);
+        EXPECT_EQ(Reading.Percent, Case.Percent) << Case.Done << "/" << Case.Total;
+        EXPECT_EQ(Reading.Fill, 10 + Case.Fill) << Case.Done << "/" << Case.Total;
+    }
+    DrawnPercents.clear();
+    CopyingPhase = [](HWND) {
+        for (const TMeterCase& Case : MeterCases()) {
+            LastDrawnPercent = -1;
+            DrawMeter(Case.Done, Case.Total);
+            DrawnPercents.push_back(MeterPercent);
+        }
+    };
+    EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1);
+    ASSERT_EQ(DrawnPercents.size(), Cases.size());
+    for (size_t i = 0; i < Cases.size(); ++i)
+        EXPECT_EQ(DrawnPercents[i], Cases[i].Percent) << Cases[i].Done << "/" << Cases[i].Total;
 }
 
 // ---- backdrop --------------------------------------------------------------------------
