@@ -1,4 +1,5 @@
 target_sources(pv_setup PRIVATE
+  setup/Ask.cpp
   setup/Config.cpp
   setup/FileIo.cpp
   setup/Paths.cpp

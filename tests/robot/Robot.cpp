@@ -546,6 +546,9 @@ void Execute(const TStep& Step) {
     } else if (Verb == "missing") {
         Need(Step, 1, 1, "missing PATH");
         if (Exists(A[1])) Fail(A[1] + " exists");
+    } else if (Verb == "vanishes") {
+        Need(Step, 1, 1, "vanishes PATH");
+        if (!Eventually([&] { return !Exists(A[1]); })) Fail(A[1] + " still exists");
     } else if (Verb == "regset") {
         Need(Step, 3, 3, "regset KEY NAME TEXT");
         RegSetStep(A[1], A[2], A[3]);
@@ -570,6 +573,10 @@ void Execute(const TStep& Step) {
     } else if (Verb == "close") {
         Need(Step, 0, 0, "close");
         PostMessageA(Window(), WM_CLOSE, 0, 0);
+    } else if (Verb == "quit") {
+        Need(Step, 0, 0, "quit");
+        const DWORD Thread = GetWindowThreadProcessId(Window(), nullptr);
+        if (!PostThreadMessageA(Thread, WM_QUIT, 0, 0)) Fail("cannot post WM_QUIT");
     } else if (Verb == "clock") {
         Need(Step, 1, 1, "clock LABEL");
         std::printf("robot: clock %s %lu ms\n", A[1].c_str(), GetTickCount() - StartTicks);
