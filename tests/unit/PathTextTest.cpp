@@ -75,8 +75,8 @@ TEST(PathText, LongestPathsInAFolder) {
         {Folder(240), 19, false},
         {Folder(239) + "\\", 19, true}, // the closing backslash is the one joining
         {Folder(240) + "\\", 19, false},
-        {Folder(246), 13, true},
-        {Folder(246), 14, false},
+        {Folder(245), 13, true}, // Pictavorn.Exe
+        {Folder(246), 13, false},
         {Folder(254), 19, false},
         {"", 259, true},
         {"", 260, false},
