@@ -354,12 +354,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
                                                   8, "/finish ", 8) == CSTR_EQUAL)
         return Finish(Arguments + 8);
 
-    // "/quiet" removes without asking (for scripted removal); the report is still shown.
-    if (!EndsWithNoCase(Arguments, "/quiet") &&
-        MessageBoxA(nullptr, "Do you want to remove Pictavorn from this computer?", Caption,
-                    MB_YESNO) != IDYES)
-        return 0;
-
     char Self[MAX_PATH] = {}, Folder[MAX_PATH], Windows[MAX_PATH], Path[MAX_PATH];
     char Named[MAX_PATH], Copy[MAX_PATH];
     GetModuleFileNameA(nullptr, Self, MAX_PATH);
@@ -377,6 +371,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
         MessageBoxA(nullptr, Texts->Report, Caption, MB_OK);
         return 1;
     }
+    // "/quiet" removes without asking (for scripted removal); the report is still shown.
+    if (!EndsWithNoCase(Arguments, "/quiet") && !EndsWithNoCase(Arguments, "/quiet\"") &&
+        MessageBoxA(nullptr, "Do you want to remove Pictavorn from this computer?", Caption,
+                    MB_YESNO) != IDYES)
+        return 0;
+
     if (!ReadChecks(Self)) {
         wsprintfA(Texts->Report,
                   "Nothing was removed.\r\n\r\n%s lacks the record of the installed files, so no "

@@ -368,6 +368,14 @@ void TextStep(int Id, const std::string& Expected) {
         Fail("control " + std::to_string(Id) + " reads " + Shown(Actual));
 }
 
+void ContainsStep(int Id, const std::string& Part) {
+    const HWND Found = Control(Id);
+    std::string Actual;
+    if (!Eventually([&] { return (Actual = ControlText(Found)).find(Part) != std::string::npos; }))
+        Fail("control " + std::to_string(Id) + " reads " + Shown(Actual) + ", without " +
+             Shown(Part));
+}
+
 void CentredStep() {
     RECT Rect = {};
     GetWindowRect(Window(), &Rect);
@@ -489,6 +497,9 @@ void Execute(const TStep& Step) {
     } else if (Verb == "text") {
         Need(Step, 2, 2, "text ID TEXT");
         TextStep(ControlId(A[1]), A[2]);
+    } else if (Verb == "contains") {
+        Need(Step, 2, 2, "contains ID TEXT");
+        ContainsStep(ControlId(A[1]), A[2]);
     } else if (Verb == "centred") {
         Need(Step, 0, 0, "centred");
         CentredStep();
