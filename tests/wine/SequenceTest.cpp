@@ -186,21 +186,7 @@ TEST(Sequence, DecisionTableAndFinishingOrder) {
         {"1111n",
          'n',
          {"step1", "step2", "step3", "step4", "step5", "uninstall", Question, "buffers freed"}},
-    };
-    for (const auto& Row : Rows) {
-        const TRun Run = RunChild(RowDir("table"), Row.Steps, Row.Answer);
-        EXPECT_EQ(Run.ExitCode, 0u) << Row.Steps;
-        EXPECT_EQ(Joined(Run.Events), Joined(Row.Expected)) << Row.Steps << " " << Row.Answer;
-    }
-}
-
-// A quit ends a modal loop with IDOK under Wine; it must be taken as a cancel or a No.
-TEST(Sequence, QuitIsACancelNeverConsent) {
-    struct {
-        const char* Steps;
-        char Answer;
-        std::vector<std::string> Expected;
-    } Rows[] = {
+        // a quit ends a modal loop with IDOK under Wine: it is taken as a cancel, or a No
         {"q1111", 'y', {"step1", Terminated, "buffers freed"}},
         {"1q111", 'y', {"step1", "step2", Terminated, "buffers freed"}},
         {"11q11", 'y', {"step1", "step2", "step3", Terminated, "buffers freed"}},
@@ -217,7 +203,7 @@ TEST(Sequence, QuitIsACancelNeverConsent) {
           "buffers freed"}},
     };
     for (const auto& Row : Rows) {
-        const TRun Run = RunChild(RowDir("quit"), Row.Steps, Row.Answer);
+        const TRun Run = RunChild(RowDir("table"), Row.Steps, Row.Answer);
         EXPECT_EQ(Run.ExitCode, 0u) << Row.Steps;
         EXPECT_EQ(Joined(Run.Events), Joined(Row.Expected)) << Row.Steps << " " << Row.Answer;
     }
