@@ -571,6 +571,7 @@ struct TPhaseRecord {
     COLORREF BeforeEdge = 0, AtEdge = 0;
     bool TextDrawn = false;
     bool PostQuit = false;
+    bool PostQuitLast = false; // after the last pump, as the split stage, which pumps none
 };
 TPhaseRecord Phase;
 constexpr int PhaseBlocks = 40;
@@ -606,6 +607,7 @@ void TestPhase(HWND Dialog) {
         DrawMeter(Phase.Blocks + 1, PhaseBlocks);
         PumpMessages();
     }
+    if (Phase.PostQuitLast) PostQuitMessage(0);
 }
 
 struct TProgress {
@@ -675,12 +677,14 @@ TEST_F(Screens, ProgressCancelWithNoGoesOnWithYesStops) {
 
 TEST_F(Screens, ProgressPhaseLosesAQuitMessage) {
     CopyingPhase = TestPhase;
-    Phase = {};
-    Phase.PostQuit = true;
-    EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1);
-    EXPECT_EQ(Phase.Blocks, PhaseBlocks);
-    MSG Message;
-    EXPECT_FALSE(PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    for (const bool Last : {false, true}) {
+        Phase = {};
+        (Last ? Phase.PostQuitLast : Phase.PostQuit) = true;
+        EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1) << Last;
+        EXPECT_EQ(Phase.Blocks, PhaseBlocks);
+        MSG Message;
+        EXPECT_FALSE(PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << Last;
+    }
 }
 
 TEST_F(Screens, MeterWithoutTotalDrawsComplete) {
