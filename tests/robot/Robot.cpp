@@ -520,7 +520,9 @@ void Execute(const TStep& Step) {
         KeyStep(A[1]);
     } else if (Verb == "gone") {
         Need(Step, 0, 0, "gone");
-        const HWND Dialog = Window();
+        // Not Window(): a window that closed before this step looked is gone all right.
+        if (!Current) Fail("no current window: a `window` step must come first");
+        const HWND Dialog = Current;
         if (!Eventually([&] { return !IsWindow(Dialog) || !IsWindowVisible(Dialog); }))
             Fail("the window " + Shown(CurrentCaption) + " is still open");
         Current = nullptr;
