@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/ProductFiles.h"
+#include "package/Crc32.h"
 
 namespace {
 
@@ -412,6 +413,33 @@ void PadTo(TBytes& Bytes, const TBytes& Generated) {
                      Generated.end());
 }
 
+// The uninstaller's record of every other installed file, over the end of its padding.
+bool PutFileChecks(const TBytes& Main, std::vector<TBytes>& Further, size_t UninstallerLength) {
+    TBytes Record;
+    const auto Put = [&](const char* Name, const TBytes& Bytes) {
+        std::string Field = Name;
+        Field.resize(FileCheckNameSize, '\0');
+        PutText(Record, Field);
+        Put32(Record, static_cast<uint32_t>(Bytes.size()));
+        Put32(Record, Crc32(Bytes.data(), Bytes.size()));
+    };
+    Put("Pictavorn.Exe", Main);
+    size_t Uninstaller = 0;
+    for (size_t Index = 0; Index < Further.size(); Index++) {
+        if (std::strcmp(DemoFurtherFiles[Index].Name, "Uninstal.exe") == 0)
+            Uninstaller = Index;
+        else
+            Put(DemoFurtherFiles[Index].Name, Further[Index]);
+    }
+    Put32(Record, static_cast<uint32_t>(Record.size() / FileCheckEntrySize));
+    PutText(Record, FileCheckMagic);
+    TBytes& Slot = Further[Uninstaller];
+    if (Slot.size() < UninstallerLength + Record.size()) return false;
+    std::copy(Record.begin(), Record.end(),
+              Slot.end() - static_cast<std::ptrdiff_t>(Record.size()));
+    return true;
+}
+
 bool WriteFile(const std::string& Path, const TBytes& Bytes) {
     std::ofstream f(Path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(Bytes.data()),
@@ -438,6 +466,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string Out, MainPath, UninstallerPath;
+    size_t UninstallerLength = 0; // of the program's own bytes, before the padding
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (i + 1 < argc && a == "--out")
@@ -472,6 +501,7 @@ int main(int argc, char** argv) {
 
     size_t Left = DemoProductSize - Main.size();
     uint64_t Seed = 100;
+    std::vector<TBytes> Further;
     for (size_t Index = 0; Index < std::size(DemoFurtherFiles); Index++) {
         const TProductFile& f = DemoFurtherFiles[Index];
         size_t Size = f.Size ? f.Size : Left;
@@ -481,15 +511,22 @@ int main(int argc, char** argv) {
                 std::cerr << "pictavorn_demo: cannot read " << UninstallerPath << "\n";
                 return 1;
             }
+            UninstallerLength = Bytes.size();
             PadTo(Bytes, MakeFurther[Index](Size, Seed));
         } else {
             Bytes = MakeFurther[Index](Size, Seed);
         }
         Left -= std::min(Left, Bytes.size());
         Seed++;
-        if (!WriteFile(Folder + "/" + f.Name, Bytes))
+        Further.push_back(std::move(Bytes));
+    }
+    if (!PutFileChecks(Main, Further, UninstallerLength))
+        return std::cerr << "pictavorn_demo: the uninstaller leaves no room for its record\n", 1;
+    for (size_t Index = 0; Index < std::size(DemoFurtherFiles); Index++) {
+        const char* Name = DemoFurtherFiles[Index].Name;
+        if (!WriteFile(Folder + "/" + Name, Further[Index]))
             return std::cerr << "pictavorn_demo: cannot write into " << Folder << "\n", 1;
-        Description += "product/" + std::string(f.Name) + "\n";
+        Description += "product/" + std::string(Name) + "\n";
     }
     TBytes Text(Description.begin(), Description.end());
     // Written last: its presence marks a complete product.

@@ -5,7 +5,7 @@ target_include_directories(pictavorn_main PRIVATE ${CMAKE_SOURCE_DIR}/resources)
 target_link_options(pictavorn_main PRIVATE -s)
 pv_warnings(pictavorn_main)
 
-add_executable(pictavorn_uninstaller WIN32 demo/Uninstal.cpp)
+add_executable(pictavorn_uninstaller WIN32 demo/Uninstal.cpp package/Crc32.cpp)
 set_target_properties(pictavorn_uninstaller PROPERTIES OUTPUT_NAME Uninstal)
 target_include_directories(pictavorn_uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(pictavorn_uninstaller PRIVATE ole32 uuid)

@@ -9,6 +9,7 @@
 #include "package/Lzh.h"
 #include "package/PackageRules.h"
 #include "screens/Progress.h"
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/FileIo.h"
 #include "setup/Paths.h"
@@ -114,7 +115,7 @@ void SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry) {
             const DWORD Error = GetLastError();
             const std::string Text =
                 "The file " + InDestDir + " could not be installed:\r\n" + SystemErrorText(Error);
-            MessageBoxA(Dialog, Text.c_str(), ProductName.c_str(), MB_OK);
+            AskUser(Dialog, Text, ProductName, MB_OK); // a quit here stops the unpacking
             return;
         }
         Written = Target.Path();

@@ -5,6 +5,7 @@
 #include "package/FileTable.h"
 #include "package/PackageRules.h"
 #include "screens/Progress.h"
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/FileIo.h"
 #include "setup/Paths.h"
@@ -17,11 +18,12 @@ int32_t CopiedBytes = 0;
 
 enum class TVolumeMeter { First, Later };
 
-// Asks until the volume is there or the user gives up (ProceedFlag 0).
+// Asks until the volume is there or the user gives up (ProceedFlag 0); a quit at either
+// question gives up as well.
 void AskForDisk(HWND Dialog, const std::string& Path, const std::string& Prompt) {
     while (!FileExists(Path) && ProceedFlag != 0) {
-        if (MessageBoxA(Dialog, Prompt.c_str(), ProductName.c_str(), MB_OKCANCEL) == IDOK) {
-            if (!FileExists(Path)) MessageBoxA(Dialog, MsgWrongDisk.c_str(), "", MB_OK);
+        if (AskUser(Dialog, Prompt, ProductName, MB_OKCANCEL) == IDOK) {
+            if (!FileExists(Path)) AskUser(Dialog, MsgWrongDisk, "", MB_OK);
         } else if (!FileExists(Path)) {
             ProceedFlag = 0;
         }

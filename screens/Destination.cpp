@@ -1,13 +1,19 @@
 #include "screens/Destination.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "package/FileTableFormat.h"
 #include "screens/DialogRules.h"
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/Failure.h"
+#include "setup/PathText.h"
 #include "setup/Paths.h"
 #include "setup/Registry.h"
 #include "setup/RunState.h"
+#include "shell/Uninstall.h"
 
 namespace {
 
@@ -41,12 +47,32 @@ void OnInitDialog(HWND Dialog) {
     SetFocus(GetDlgItem(Dialog, DestinationBox));
 }
 
-// A refused text gets no message: the dialog stays open as it is.
+// The longest name the installation puts into the destination: the table's names are
+// read only while copying, so any name the table can hold counts.
+size_t LongestNameInDestination() {
+    return std::max(
+        {MainExeName.size(), ArchiveName.size(), std::strlen(UninstallerName), TableNameMax});
+}
+
+// Told before anything is made: a longer folder would leave files that cannot be opened,
+// or a shortcut cut to a target that does not exist.
+bool FitsEveryPath(HWND Dialog, const std::string& Folder) {
+    const size_t Name = LongestNameInDestination();
+    if (JoinFits(Folder, Name)) return true;
+    AskUser(Dialog,
+            "The folder name is too long.\r\nIt may have at most " +
+                std::to_string(LongestFolderFor(Name)) + " characters.",
+            ProductName, MB_OK);
+    return false;
+}
+
+// A text that is no destination gets no message: the dialog stays open as it is.
 void OnOk(HWND Dialog) {
     char Text[256] = {};
     SendDlgItemMessageA(Dialog, DestinationBox, WM_GETTEXT, 255, reinterpret_cast<LPARAM>(Text));
     DestDir = Text;
-    if (DestinationAccepted(DestDir) && MakeDestDir(DestDir)) EndDialog(Dialog, 1);
+    if (DestinationAccepted(DestDir) && FitsEveryPath(Dialog, DestDir) && MakeDestDir(DestDir))
+        EndDialog(Dialog, 1);
 }
 
 void OnCancel(HWND Dialog) {
@@ -80,6 +106,6 @@ void CenterOnScreen(HWND Dialog) {
 
 // No owner: the dialog behind the question stays enabled.
 bool ConfirmExit() {
-    const std::string Caption = "Exit " + ProductName;
-    return MessageBoxA(nullptr, MsgConfirmExit.c_str(), Caption.c_str(), MB_YESNO) == IDYES;
+    // A quit is no Yes; it ends the dialog around the question all the same.
+    return AskUser(nullptr, MsgConfirmExit, "Exit " + ProductName, MB_YESNO) == IDYES;
 }

@@ -54,6 +54,11 @@ void OnStartWork(HWND Dialog, TPhaseProc Phase) {
         throw;
     }
     CloseMeter();
+    // A quit that came after the phase's last pump (splitting pumps none) is lost as well:
+    // the phase has run to its end.
+    MSG Quit;
+    while (PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     EndDialog(Dialog, ProceedFlag);
 }
 

@@ -6,6 +6,15 @@ std::string PathJoin(const std::string& Directory, const std::string& Name) {
     return Directory + '\\' + Name;
 }
 
+bool JoinFits(const std::string& Directory, size_t NameLength) {
+    if (NameLength > LongestPath) return false;
+    return PathJoin(Directory, std::string()).size() <= LongestPath - NameLength;
+}
+
+size_t LongestFolderFor(size_t NameLength) {
+    return NameLength + 1 < LongestPath ? LongestPath - 1 - NameLength : 0;
+}
+
 bool HasWildcards(const std::string& Path) {
     return Path.find_first_of("*?") != std::string::npos;
 }

@@ -5,6 +5,15 @@
 #include <string>
 
 std::string PathJoin(const std::string& Directory, const std::string& Name);
+
+// The longest path that the ANSI file and shell-link calls take whole: MAX_PATH less the
+// terminating zero. A longer one would be refused or, worse, cut to name another file.
+constexpr size_t LongestPath = 259;
+// True when a file name of NameLength characters joined to Directory still fits.
+bool JoinFits(const std::string& Directory, size_t NameLength);
+// The longest folder (written without a closing backslash) that still holds a name of
+// NameLength characters; 0 when none does.
+size_t LongestFolderFor(size_t NameLength);
 bool HasWildcards(const std::string& Path);
 // Everything up to and including the last '\' or ':'; empty when there is neither.
 std::string DirectoryPart(const std::string& Path);

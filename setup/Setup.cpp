@@ -8,6 +8,7 @@
 #include "screens/Group.h"
 #include "screens/License.h"
 #include "screens/Progress.h"
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/Failure.h"
 #include "setup/Paths.h"
@@ -45,11 +46,19 @@ TTemplate RunDialogStep(HINSTANCE Instance, const TDialogStep& Step) {
     StepResult = static_cast<int32_t>(
         DialogBoxParamA(Instance, Step.Template, BackdropWindow, Step.Procedure, 0));
     FreeResource(Loaded);
+    // A quit ends the dialog with whatever result it held (IDOK under Wine): a cancel.
+    TakeQuit();
+    if (QuitArrived) StepResult = 0;
     return TTemplate::Ran;
 }
 
-void ShowStepFailure() {
-    MessageBoxA(BackdropWindow, StepFailure.c_str(), ProductName.c_str(), MB_OK);
+// A quit that ended the run was taken as its cancel; the closing messages still wait for
+// the user's OK, instead of ending at once on the quit posted again. A closed backdrop is
+// gone: the message then stands on its own.
+void Tell(const std::string& Text) {
+    TakeQuit();
+    const HWND Owner = IsWindow(BackdropWindow) ? BackdropWindow : nullptr;
+    MessageBoxA(Owner, Text.c_str(), ProductName.c_str(), MB_OK);
 }
 
 void DeleteIfExists(const std::string& Path) {
@@ -57,17 +66,19 @@ void DeleteIfExists(const std::string& Path) {
 }
 
 void AbortPath() {
-    if (!StepFailure.empty()) ShowStepFailure();
+    if (!StepFailure.empty()) Tell(StepFailure);
     if (ArchiveCreated) DeleteIfExists(PathJoin(DestDir, ArchiveName));
     if (MainExeCreated) DeleteIfExists(PathJoin(DestDir, MainExeName));
-    MessageBoxA(BackdropWindow, MsgTerminated.c_str(), ProductName.c_str(), MB_OK);
+    Tell(MsgTerminated);
 }
 
 void FinishingSteps() {
     if (StepResult == 1) SetupSteps.CreateShortcut();
     SetupSteps.WriteUninstall();
-    const std::string Question = MsgInstalled + ProductName + "?";
-    if (MessageBoxA(nullptr, Question.c_str(), ProductName.c_str(), MB_YESNO) == IDYES)
+    // A quit that the group dialog took as its Cancel must not end the question at once;
+    // a quit at the question is a No.
+    TakeQuit();
+    if (AskUser(nullptr, MsgInstalled + ProductName + "?", ProductName, MB_YESNO) == IDYES)
         SetupSteps.Launch();
 }
 

@@ -1,4 +1,5 @@
 target_sources(pv_setup PRIVATE
+  setup/Ask.cpp
   setup/Config.cpp
   setup/ConfigBlock.cpp
   setup/FileIo.cpp

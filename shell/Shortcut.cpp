@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/PathText.h"
 #include "setup/Registry.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const char ExplorerPath[] = "Software\\microsoft\\windows\\currentversion\\explorer";
-constexpr int LinkPathCapacity = 256;
+constexpr size_t LinkPathCapacity = 256;
 
 // Owns one COM interface pointer and releases it.
 template <class TInterface> class TComRef {
@@ -76,6 +77,17 @@ void WidenLinkPath(const std::string& Path, wchar_t (&Wide)[LinkPathCapacity]) {
 
 void CreateStartMenuShortcut() {
     const std::string Folder = ProgramsFolder();
+    const std::string Target = PathJoin(DestDir, MainExeName);
+    // Cut, the target or the link's own path would name some other file. The success
+    // message follows, so the user must hear that there is no shortcut.
+    if (Target.size() > LongestPath ||
+        PathJoin(Folder, GroupName + ".LNK").size() > LinkPathCapacity - 2) {
+        AskUser(BackdropWindow,
+                "No Start-menu shortcut was created: the path of the shortcut or of " +
+                    MainExeName + " would be too long.",
+                ProductName, MB_OK);
+        return;
+    }
     TComApartment Apartment;
     // The shortcut is a convenience: whatever fails here, the installation goes on without
     // it, and no call goes through an interface that was not obtained.
@@ -84,7 +96,6 @@ void CreateStartMenuShortcut() {
                                 Product::IID_IShellLinkA, Link.Out())) ||
         !Link.IsSet())
         return;
-    const std::string Target = PathJoin(DestDir, MainExeName);
     // A link without its target or directory would be worse than none.
     if (FAILED(Link->SetPath(Target.c_str())) ||
         FAILED(Link->SetWorkingDirectory(DestDir.c_str())) || FAILED(Link->SetShowCmd(1)))

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/FileIo.h"
 #include "setup/PathText.h"
@@ -25,7 +26,7 @@ LONG WriteEntry() {
     if (Result != ERROR_SUCCESS) return Result;
     Result = WriteRegText(Entry.Handle(), "DisplayName", ProductName);
     if (Result != ERROR_SUCCESS) return Result;
-    return WriteRegText(Entry.Handle(), "UnInstallString", PathJoin(DestDir, "UnInstal.Exe"));
+    return WriteRegText(Entry.Handle(), "UnInstallString", PathJoin(DestDir, UninstallerName));
 }
 
 } // namespace
@@ -44,7 +45,7 @@ void WriteUninstallEntry() {
     const std::string Text = "The uninstall entry of " + ProductName +
                              " could not be written to the registry:\r\n" +
                              SystemErrorText(static_cast<DWORD>(Result));
-    MessageBoxA(BackdropWindow, Text.c_str(), ProductName.c_str(), MB_OK);
+    AskUser(BackdropWindow, Text, ProductName, MB_OK);
 }
 
 void LaunchProduct() {

@@ -369,6 +369,14 @@ void TextStep(int Id, const std::string& Expected) {
         Fail("control " + std::to_string(Id) + " reads " + Shown(Actual));
 }
 
+void ContainsStep(int Id, const std::string& Part) {
+    const HWND Found = Control(Id);
+    std::string Actual;
+    if (!Eventually([&] { return (Actual = ControlText(Found)).find(Part) != std::string::npos; }))
+        Fail("control " + std::to_string(Id) + " reads " + Shown(Actual) + ", without " +
+             Shown(Part));
+}
+
 void CentredStep() {
     RECT Rect = {};
     GetWindowRect(Window(), &Rect);
@@ -490,6 +498,9 @@ void Execute(const TStep& Step) {
     } else if (Verb == "text") {
         Need(Step, 2, 2, "text ID TEXT");
         TextStep(ControlId(A[1]), A[2]);
+    } else if (Verb == "contains") {
+        Need(Step, 2, 2, "contains ID TEXT");
+        ContainsStep(ControlId(A[1]), A[2]);
     } else if (Verb == "centred") {
         Need(Step, 0, 0, "centred");
         CentredStep();
@@ -510,8 +521,9 @@ void Execute(const TStep& Step) {
         KeyStep(A[1]);
     } else if (Verb == "gone") {
         Need(Step, 0, 0, "gone");
-        if (!Current) Window();      // fails: no current window
-        const HWND Dialog = Current; // may be gone already, which is what this step waits for
+        // Not Window(): a window that closed before this step looked is gone all right.
+        if (!Current) Fail("no current window: a `window` step must come first");
+        const HWND Dialog = Current;
         if (!Eventually([&] { return !IsWindow(Dialog) || !IsWindowVisible(Dialog); }))
             Fail("the window " + Shown(CurrentCaption) + " is still open");
         Current = nullptr;
@@ -573,6 +585,9 @@ void Execute(const TStep& Step) {
     } else if (Verb == "missing") {
         Need(Step, 1, 1, "missing PATH");
         if (Exists(A[1])) Fail(A[1] + " exists");
+    } else if (Verb == "vanishes") {
+        Need(Step, 1, 1, "vanishes PATH");
+        if (!Eventually([&] { return !Exists(A[1]); })) Fail(A[1] + " still exists");
     } else if (Verb == "regset") {
         Need(Step, 3, 3, "regset KEY NAME TEXT");
         RegSetStep(A[1], A[2], A[3]);
@@ -597,6 +612,10 @@ void Execute(const TStep& Step) {
     } else if (Verb == "close") {
         Need(Step, 0, 0, "close");
         PostMessageA(Window(), WM_CLOSE, 0, 0);
+    } else if (Verb == "quit") {
+        Need(Step, 0, 0, "quit");
+        const DWORD Thread = GetWindowThreadProcessId(Window(), nullptr);
+        if (!PostThreadMessageA(Thread, WM_QUIT, 0, 0)) Fail("cannot post WM_QUIT");
     } else if (Verb == "clock") {
         Need(Step, 1, 1, "clock LABEL");
         std::printf("robot: clock %s %lu ms\n", A[1].c_str(), GetTickCount() - StartTicks);

@@ -61,3 +61,39 @@ TEST(PathText, ByteSteps) {
     EXPECT_EQ(ByteMin(7, 7), 7);
     EXPECT_EQ(ByteMax(7, 7), 7);
 }
+
+// Every path made in a folder must fit into 259 characters; the folder's limit that the user
+// is told must agree with the test that refuses.
+TEST(PathText, LongestPathsInAFolder) {
+    const auto Folder = [](size_t Length) { return "C:\\" + std::string(Length - 3, 'x'); };
+    struct {
+        std::string Directory;
+        size_t NameLength;
+        bool Fits;
+    } Cases[] = {
+        {Folder(239), 19, true},
+        {Folder(240), 19, false},
+        {Folder(239) + "\\", 19, true}, // the closing backslash is the one joining
+        {Folder(240) + "\\", 19, false},
+        {Folder(245), 13, true}, // Pictavorn.Exe
+        {Folder(246), 13, false},
+        {Folder(254), 19, false},
+        {"", 259, true},
+        {"", 260, false},
+        {"C:", 257, false},
+        {"C:", 256, true},
+        {Folder(3), size_t(-1), false}, // no wrap-around
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(JoinFits(Case.Directory, Case.NameLength), Case.Fits)
+            << Case.Directory.size() << " + " << Case.NameLength;
+
+    for (size_t Name : {0, 1, 12, 19, 255}) {
+        const size_t Longest = LongestFolderFor(Name);
+        EXPECT_TRUE(JoinFits(Folder(Longest), Name)) << Name;
+        EXPECT_FALSE(JoinFits(Folder(Longest + 1), Name)) << Name;
+    }
+    EXPECT_EQ(LongestFolderFor(19), 239u);
+    EXPECT_EQ(LongestFolderFor(258), 0u);
+    EXPECT_EQ(LongestFolderFor(1000), 0u);
+}

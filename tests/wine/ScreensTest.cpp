@@ -326,6 +326,14 @@ TEST_F(Screens, DestinationAcceptanceTable) {
     Long += std::string(300 - Long.size(), 'X');
     const std::string LongRead = Upper(Long.substr(0, 254));
     RemoveFolder(LongRead);
+    // Every path the installation makes must fit into 259 characters: a table name of up to
+    // 19 after the folder and its backslash.
+    std::string Fits = PathJoin(Base, "F");
+    Fits += std::string(239 - Fits.size(), 'F');
+    const std::string TooLong = Fits + "T";
+    RemoveFolder(Fits);
+    const std::string Refusal =
+        "owned|Pictavorn|The folder name is too long.\r\nIt may have at most 239 characters.";
 
     const char* const Missing = nullptr;
     struct {
@@ -333,7 +341,8 @@ TEST_F(Screens, DestinationAcceptanceTable) {
         const char* Remembered; // Missing: no "RegDir" value
         const char* Typed;      // nullptr: OK on what the box opened with
         bool Accepted;
-        std::string DestDir; // after OK, also when refused
+        std::string DestDir;  // after OK, also when refused
+        std::string Box = ""; // the one message shown, if any
     } Rows[] = {
         {"empty", Missing, "", false, ""},
         {"one character", Missing, "C", false, "C"},
@@ -341,7 +350,9 @@ TEST_F(Screens, DestinationAcceptanceTable) {
         {"network path", Missing, "\\\\server\\x", false, "\\\\SERVER\\X"},
         {"leading blank", Missing, " C:\\x", false, " C:\\X"},
         {"digit first", Missing, "1:\\x", false, "1:\\X"},
-        {"300 characters remembered", Long.c_str(), nullptr, true, LongRead},
+        {"300 characters remembered", Long.c_str(), nullptr, false, LongRead, Refusal},
+        {"239 characters", Missing, Fits.c_str(), true, Upper(Fits)},
+        {"240 characters", Missing, TooLong.c_str(), false, Upper(TooLong), Refusal},
         {"empty RegDir", "", nullptr, false, ""},
         {"missing parent", Missing, NoParent.c_str(), false, Upper(NoParent)},
         {"new folder", Missing, Fresh.c_str(), true, Upper(Fresh)},
@@ -369,11 +380,16 @@ TEST_F(Screens, DestinationAcceptanceTable) {
         } else {
             EXPECT_EQ(After, Upper(Row.Typed ? Row.Typed : Row.Remembered)) << Row.Name;
         }
-        EXPECT_TRUE(Boxes.empty()) << Row.Name << ": a refusal shows no message";
+        EXPECT_EQ(Boxes,
+                  Row.Box.empty() ? std::vector<std::string>() : std::vector<std::string>{Row.Box})
+            << Row.Name;
+        Boxes.clear();
     }
+    EXPECT_FALSE(IsFolder(Upper(TooLong))) << "nothing is made for a refused folder";
     // A new folder becomes the current directory; the test leaves it again.
     SetCurrentDirectoryA(TempFolder("").c_str());
     RemoveFolder(LongRead);
+    RemoveFolder(Fits);
     RemoveFolder(Fresh);
     RemoveFolder(Existing);
     RemoveFolder(Base);
@@ -556,6 +572,7 @@ struct TPhaseRecord {
     COLORREF BeforeEdge = 0, AtEdge = 0;
     bool TextDrawn = false;
     bool PostQuit = false;
+    bool PostQuitLast = false; // after the last pump, as the split stage, which pumps none
 };
 TPhaseRecord Phase;
 constexpr int PhaseBlocks = 40;
@@ -591,6 +608,7 @@ void TestPhase(HWND Dialog) {
         DrawMeter(Phase.Blocks + 1, PhaseBlocks);
         PumpMessages();
     }
+    if (Phase.PostQuitLast) PostQuitMessage(0);
 }
 
 struct TProgress {
@@ -660,12 +678,14 @@ TEST_F(Screens, ProgressCancelWithNoGoesOnWithYesStops) {
 
 TEST_F(Screens, ProgressPhaseLosesAQuitMessage) {
     CopyingPhase = TestPhase;
-    Phase = {};
-    Phase.PostQuit = true;
-    EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1);
-    EXPECT_EQ(Phase.Blocks, PhaseBlocks);
-    MSG Message;
-    EXPECT_FALSE(PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    for (const bool Last : {false, true}) {
+        Phase = {};
+        (Last ? Phase.PostQuitLast : Phase.PostQuit) = true;
+        EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1) << Last;
+        EXPECT_EQ(Phase.Blocks, PhaseBlocks);
+        MSG Message;
+        EXPECT_FALSE(PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << Last;
+    }
 }
 
 TEST_F(Screens, MeterWithoutTotalDrawsComplete) {

@@ -26,8 +26,8 @@ namespace {
 
 std::string ChildDir;   // DestDir of the run, where the log goes
 std::string ChildSteps; // one letter per step: m missing, 1, 0, n (-1), t (raises),
-                        // c (creates its file, then 0)
-char ChildAnswer = 'n'; // the success question's answer
+                        // c (creates its file, then 0), q (a WM_QUIT ends its dialog)
+char ChildAnswer = 'n'; // the success question's answer; q: a WM_QUIT ends it
 std::vector<std::string> Log;
 std::vector<HWND> StepDialogs; // the test steps' own dialogs, which are no message boxes
 HHOOK Hook;
@@ -50,6 +50,7 @@ INT_PTR TestStep(HWND Dialog, int Step) {
                      OPEN_EXISTING);
         break;
     }
+    case 'q': PostQuitMessage(0); break;
     case 'c': {
         const bool Archive = Step == 2;
         TFile Made;
@@ -82,7 +83,10 @@ LRESULT CALLBACK AnswerBoxes(int Code, WPARAM WParam, LPARAM LParam) {
                  (HasIcon(Box) ? "|icon" : ""));
             const bool YesNo = GetDlgItem(Box, IDYES) != nullptr;
             const int Answer = !YesNo ? IDOK : ChildAnswer == 'y' ? IDYES : IDNO;
-            PostMessageA(Box, WM_COMMAND, MAKEWPARAM(Answer, BN_CLICKED), 0);
+            if (YesNo && ChildAnswer == 'q')
+                PostQuitMessage(0);
+            else
+                PostMessageA(Box, WM_COMMAND, MAKEWPARAM(Answer, BN_CLICKED), 0);
         }
     }
     return CallNextHookEx(Hook, Code, WParam, LParam);
@@ -182,6 +186,21 @@ TEST(Sequence, DecisionTableAndFinishingOrder) {
         {"1111n",
          'n',
          {"step1", "step2", "step3", "step4", "step5", "uninstall", Question, "buffers freed"}},
+        // a quit ends a modal loop with IDOK under Wine: it is taken as a cancel, or a No
+        {"q1111", 'y', {"step1", Terminated, "buffers freed"}},
+        {"1q111", 'y', {"step1", "step2", Terminated, "buffers freed"}},
+        {"11q11", 'y', {"step1", "step2", "step3", Terminated, "buffers freed"}},
+        {"111q1", 'y', {"step1", "step2", "step3", "step4", Terminated, "buffers freed"}},
+        // the group dialog's Cancel: no shortcut, and the question is still asked
+        {"1111q",
+         'y',
+         {"step1", "step2", "step3", "step4", "step5", "uninstall", Question, "launch",
+          "buffers freed"}},
+        // at the success question: a No
+        {"11111",
+         'q',
+         {"step1", "step2", "step3", "step4", "step5", "shortcut", "uninstall", Question,
+          "buffers freed"}},
     };
     for (const auto& Row : Rows) {
         const TRun Run = RunChild(RowDir("table"), Row.Steps, Row.Answer);

@@ -358,6 +358,15 @@ TEST(Shortcut, LinkFileAndItsContents) {
     const std::string LongFolder = TestFolder(std::string(150, 'L'));
     const std::string LongGroup254(254 - LongFolder.size() - 1 - 4, 'G');
     ASSERT_EQ(PathJoin(LongFolder, LongGroup254 + ".LNK").size(), 254u);
+    // A destination whose main program's path has 259 characters, the most a link holds.
+    std::string LongDest = TestFolder("Dest259");
+    while (LongDest.size() < 245) {
+        const size_t Room = 245 - LongDest.size() - 1;
+        LongDest = PathJoin(LongDest, std::string(std::min<size_t>(60, Room), 'D'));
+        CreateDirectoryA(LongDest.c_str(), nullptr);
+    }
+    ASSERT_EQ(PathJoin(LongDest, "Pictavorn.Exe").size(), 259u);
+    InstallStandIn(LongDest);
     ASSERT_TRUE(SetCurrentDirectoryA(Current.c_str()));
 
     enum TFolders { ProgramsValue, LongValue, NoValue, NoShellFolders };
@@ -368,6 +377,7 @@ TEST(Shortcut, LinkFileAndItsContents) {
         std::string Dest;
         std::string Link; // the one file expected in the three folders; "" for none
         std::string Target;
+        bool Told = false; // no link, and the user hears of it
     } Rows[] = {
         {"a link in the Programs folder", ProgramsValue, "Pictavorn", Dest,
          PathJoin(Programs, "Pictavorn.LNK"), PathJoin(Dest, "Pictavorn.Exe")},
@@ -384,9 +394,12 @@ TEST(Shortcut, LinkFileAndItsContents) {
          PathJoin(Programs, "Pictavorn.LNK"), PathJoin(Dest, "Pictavorn.Exe")},
         {"a link path of 254 characters", LongValue, LongGroup254, Dest,
          PathJoin(LongFolder, LongGroup254 + ".LNK"), PathJoin(Dest, "Pictavorn.Exe")},
-        // one more: it converts to the empty path, the save writes nothing, and no shortened
-        // name turns up anywhere
-        {"a link path of 255 characters", LongValue, LongGroup254 + "G", Dest, "", ""},
+        // one more: no shortened name turns up anywhere
+        {"a link path of 255 characters", LongValue, LongGroup254 + "G", Dest, "", "", true},
+        {"a target of 259 characters", ProgramsValue, "Pictavorn", LongDest,
+         PathJoin(Programs, "Pictavorn.LNK"), PathJoin(LongDest, "Pictavorn.Exe")},
+        // one more, which the link would cut to "...\Pictavorn.Ex"
+        {"a target of 260 characters", ProgramsValue, "Pictavorn", LongDest + "X", "", "", true},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -402,7 +415,14 @@ TEST(Shortcut, LinkFileAndItsContents) {
         DestDir = Row.Dest;
         GroupName = Row.Group;
 
+        WatchBoxes();
         CreateStartMenuShortcut();
+
+        ASSERT_EQ(Boxes.size(), Row.Told ? 1u : 0u) << Joined(Boxes);
+        if (Row.Told) {
+            EXPECT_EQ(Boxes[0], "none|Pictavorn|No Start-menu shortcut was created: the path of "
+                                "the shortcut or of Pictavorn.Exe would be too long.");
+        }
 
         std::vector<std::string> Written;
         for (const auto& Folder : {Programs, Current, LongFolder})
