@@ -1,6 +1,7 @@
 #include "tools/DiskTool.h"
 
 #include "package/FileTableFormat.h"
+#include "package/IntegrityRecord.h"
 #include "package/Lzh.h"
 #include "setup/ProceedFlag.h"
 #include "tools/LzhEncode.h"
@@ -147,6 +148,22 @@ struct TBuildOptions {
     TLzhParse Parse = TLzhParse::Optimal;
 };
 
+// What goes after the setup program: the integrity record of the volumes as cut and of the
+// unpacked stream's files, then the table.
+TBytes RecordAndTable(const TBytes& Archive, const std::vector<uint64_t>& Volumes,
+                      const TBytes& Stream, const TFileTable& Table, const TBytes& TableBytes) {
+    std::vector<TBytes> Pieces;
+    uint64_t At = 0;
+    for (uint64_t Size : Volumes) {
+        auto Begin = Archive.begin() + static_cast<std::ptrdiff_t>(At);
+        Pieces.emplace_back(Begin, Begin + static_cast<std::ptrdiff_t>(Size));
+        At += Size;
+    }
+    TBytes Tail = BuildIntegrityRecord(MakeIntegrityRecord(Pieces, Stream, Table), TableBytes);
+    Tail.insert(Tail.end(), TableBytes.begin(), TableBytes.end());
+    return Tail;
+}
+
 int Build(const TBuildOptions& o, std::ostream& Out) {
     if (o.Disks < 1 || o.Disks > 4) Refuse("the disk count must be 1 to 4");
     if (o.Cluster == 0 || o.Capacity < o.Cluster)
@@ -162,11 +179,12 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
 
     TBytes Setup = ReadAll(o.Setup);
     TBytes TableBytes = BuildFileTable(Table);
-    uint64_t SetupOnDisk = OnDisk(Setup.size() + TableBytes.size(), o.Cluster);
+    const size_t TailSize =
+        IntegrityRecordSize(static_cast<size_t>(o.Disks), Table.Entries.size()) + TableBytes.size();
+    uint64_t SetupOnDisk = OnDisk(Setup.size() + TailSize, o.Cluster);
     if (SetupOnDisk >= o.Capacity)
         Refuse("disk too small: " + std::string(SetupName) + " with its table takes " +
-               std::to_string(Setup.size() + TableBytes.size()) + " bytes of " +
-               std::to_string(o.Capacity));
+               std::to_string(Setup.size() + TailSize) + " bytes of " + std::to_string(o.Capacity));
 
     TBytes Stream;
     Stream.reserve(static_cast<size_t>(Table.UnpackedSize));
@@ -203,6 +221,8 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
                std::to_string(o.Disks) + " disk(s) of " + std::to_string(o.Capacity) +
                " bytes with " + SetupName + "; " + std::to_string(Left) + " bytes are left over");
 
+    const TBytes Tail = RecordAndTable(Archive, Volumes, Stream, Table, TableBytes);
+
     // Everything goes to a staging folder first; the disks replace the old ones only once all
     // of them are written.
     std::error_code Error;
@@ -216,7 +236,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
             fs::path Folder = DiskFolder(Staging, d);
             fs::create_directories(Folder, Error);
             if (Error) Refuse("cannot create " + Folder.string());
-            if (d == 1) WriteAll(Folder / SetupName, Setup, TableBytes);
+            if (d == 1) WriteAll(Folder / SetupName, Setup, Tail);
             auto Begin = Archive.begin() + static_cast<std::ptrdiff_t>(At);
             WriteAll(Folder / VolumeName(o.Stem, d),
                      TBytes(Begin, Begin + static_cast<std::ptrdiff_t>(Volumes[d - 1])));
@@ -235,7 +255,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
         uint64_t Used = OnDisk(Volumes[d - 1], o.Cluster) + (d == 1 ? SetupOnDisk : 0);
         Out << "disk" << d << ": " << VolumeName(o.Stem, d) << " " << Volumes[d - 1] << " bytes"
             << (d == 1 ? ", " + std::string(SetupName) + " " +
-                             std::to_string(Setup.size() + TableBytes.size()) + " bytes"
+                             std::to_string(Setup.size() + Tail.size()) + " bytes"
                        : std::string())
             << ", " << Used << " of " << o.Capacity << " bytes used\n";
     }
@@ -250,14 +270,60 @@ TBytes Decode(const TBytes& Archive, int32_t Count) {
     }
 }
 
-TFileTable ReadTable(const fs::path& SetupPath) {
-    TBytes Image = ReadAll(SetupPath);
-    size_t Tail = FileTableTailSize(Image.size());
+std::string Hex(uint32_t Value) {
+    std::ostringstream s;
+    s << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << Value;
+    return s.str();
+}
+
+// The table at the end of a setup program and the integrity record in front of it, if any.
+struct TSetupTail {
     TFileTable Table;
+    TRecordFound Found = TRecordFound::Absent;
+    TIntegrityRecord Record;
+};
+
+TSetupTail ReadTail(const fs::path& SetupPath) {
+    TBytes Image = ReadAll(SetupPath);
+    size_t Size = IntegrityTailSize(Image.size());
+    const uint8_t* Tail = Image.data() + Image.size() - Size;
+    TSetupTail t;
     std::string Why;
-    if (!ParseFileTable(Image.data() + Image.size() - Tail, Tail, Image.size(), Table, Why))
+    t.Found = FindIntegrityRecord(Tail, Size, t.Record, Why);
+    if (t.Found == TRecordFound::Damaged) Refuse(SetupPath.string() + ": " + Why);
+    if (!ParseFileTable(Tail, Size, Image.size(), t.Table, Why))
         Refuse(SetupPath.string() + ": " + Why);
-    return Table;
+    return t;
+}
+
+// Works out again from the disks what the setup checks them against.
+bool CheckRecord(const TSetupTail& Tail, const std::vector<TBytes>& Volumes, const TBytes& Stream,
+                 const std::string& Stem, std::ostream& Err) {
+    const TIntegrityRecord& Want = Tail.Record;
+    const TIntegrityRecord Have = MakeIntegrityRecord(Volumes, Stream, Tail.Table);
+    if (Want.Volumes.size() != Have.Volumes.size()) {
+        Err << "verify: the integrity record counts " << Want.Volumes.size()
+            << " volumes, the set has " << Have.Volumes.size() << "\n";
+        return false;
+    }
+    for (size_t v = 0; v < Want.Volumes.size(); v++) {
+        const TVolumeCheck &w = Want.Volumes[v], &h = Have.Volumes[v];
+        if (w.Length != h.Length || w.Crc != h.Crc) {
+            Err << "verify: " << VolumeName(Stem, static_cast<int>(v + 1))
+                << " does not match the integrity record: " << h.Length << " bytes, CRC "
+                << Hex(h.Crc) << "; recorded " << w.Length << " bytes, CRC " << Hex(w.Crc) << "\n";
+            return false;
+        }
+    }
+    bool Holds = Want.MainCrc == Have.MainCrc;
+    if (!Holds) Err << "verify: the main program does not match the integrity record\n";
+    for (size_t e = 0; e < Want.EntryCrcs.size(); e++)
+        if (Want.EntryCrcs[e] != Have.EntryCrcs[e]) {
+            Err << "verify: " << Tail.Table.Entries[e].Name
+                << " does not match the integrity record\n";
+            Holds = false;
+        }
+    return Holds;
 }
 
 int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::string& Stem,
@@ -272,14 +338,18 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
     }
     if (Disks.empty() || Disks.size() > 4)
         Refuse("give the output folder or the folders of disks 1 to 4");
-    TFileTable Table = ReadTable(Disks[0] / SetupName);
+    const TSetupTail Tail = ReadTail(Disks[0] / SetupName);
+    const TFileTable& Table = Tail.Table;
     TBytes Archive;
+    std::vector<TBytes> Volumes;
     for (size_t d = 0; d < Disks.size(); d++) {
-        TBytes v = ReadAll(Disks[d] / VolumeName(Stem, static_cast<int>(d + 1)));
-        Archive.insert(Archive.end(), v.begin(), v.end());
+        Volumes.push_back(ReadAll(Disks[d] / VolumeName(Stem, static_cast<int>(d + 1))));
+        Archive.insert(Archive.end(), Volumes.back().begin(), Volumes.back().end());
     }
     TBytes Stream = Decode(Archive, Table.UnpackedSize);
     Stream.resize(static_cast<size_t>(Table.UnpackedSize));
+    if (Tail.Found == TRecordFound::Valid && !CheckRecord(Tail, Volumes, Stream, Stem, Err))
+        return 1;
 
     if (Table.Entries.size() + 1 != Product.Files.size()) {
         Err << "verify: the table has " << Table.Entries.size() << " files, the product "
@@ -316,16 +386,34 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
         if (!Compare(File, e.Name, e.Offset, e.Size)) return 1;
     }
     Out << "verify: " << Product.Files.size() << " files, " << Table.UnpackedSize
-        << " bytes, all equal\n";
+        << " bytes, all equal"
+        << (Tail.Found == TRecordFound::Valid ? ", the integrity record holds"
+                                              : ", no integrity record")
+        << "\n";
     return 0;
 }
 
 int List(const fs::path& SetupPath, std::ostream& Out) {
-    TFileTable Table = ReadTable(SetupPath);
+    const TSetupTail Tail = ReadTail(SetupPath);
+    const TFileTable& Table = Tail.Table;
     for (const TTableEntry& e : Table.Entries)
         Out << std::left << std::setw(20) << e.Name << std::right << std::setw(11) << e.Offset
             << std::setw(11) << e.Size << "\n";
     Out << Table.Entries.size() << " files, total " << Table.UnpackedSize << " bytes\n";
+    if (Tail.Found != TRecordFound::Valid) {
+        Out << "no integrity record\n";
+        return 0;
+    }
+    const TIntegrityRecord& r = Tail.Record;
+    Out << "integrity record, " << r.Volumes.size() << " volumes:\n";
+    for (size_t v = 0; v < r.Volumes.size(); v++)
+        Out << "  volume " << v + 1 << std::setw(11) << r.Volumes[v].Length << " bytes  CRC "
+            << Hex(r.Volumes[v].Crc) << "\n";
+    Out << "  " << std::left << std::setw(20) << "main program" << std::right << " CRC "
+        << Hex(r.MainCrc) << "\n";
+    for (size_t e = 0; e < r.EntryCrcs.size(); e++)
+        Out << "  " << std::left << std::setw(20) << Table.Entries[e].Name << std::right << " CRC "
+            << Hex(r.EntryCrcs[e]) << "\n";
     return 0;
 }
 
