@@ -47,9 +47,10 @@ TRecordFound FindInFrontOf(const uint8_t* Before, size_t BeforeSize, const uint8
     const uint32_t Length = GetUint32(End - SignatureSize - 4);
     const bool LengthFits = Length >= IntegrityRecordSize(1, 0) &&
                             Length <= IntegrityRecordMaxSize() && Length <= BeforeSize;
+    const uint8_t* Found = End - SignatureSize;
     size_t Matching = 0;
     for (size_t i = 0; i < SignatureSize; i++)
-        Matching += End[i - SignatureSize] == Signature[i];
+        Matching += Found[i] == Signature[i];
     if (Matching < SignatureSize) {
         // Most of our signature, or an intact record behind a worn one, is a damaged record;
         // the end of a program built without one matches in no more than a byte or two.
