@@ -17,6 +17,7 @@
 
 #include "tests/wine/ChildRun.h"
 #include "tests/wine/MessageBoxes.h"
+#include "package/Crc32.h"
 #include "package/FileTableFormat.h"
 #include "package/IntegrityRecord.h"
 #include "package/Unpack.h"
@@ -78,6 +79,18 @@ int ProgressCount = 0;
 size_t PromptAt = 0;
 HHOOK Hook;
 LARGE_INTEGER CopyingOpened = {}, GroupOpened = {};
+// The process's processor time at the same two moments, in 100 ns: on a busy machine it
+// shows a cost that the wall clock hides.
+int64_t CopyingCpu = 0, GroupCpu = 0;
+
+int64_t ProcessorTime() {
+    FILETIME Created, Ended, Kernel, User;
+    GetProcessTimes(GetCurrentProcess(), &Created, &Ended, &Kernel, &User);
+    const auto Ticks = [](const FILETIME& Time) {
+        return static_cast<int64_t>(Time.dwHighDateTime) << 32 | Time.dwLowDateTime;
+    };
+    return Ticks(Kernel) + Ticks(User);
+}
 std::string Writes;
 int WriteCount = 0;
 std::string WatcherNote;
@@ -108,6 +121,7 @@ INT_PTR CALLBACK LicenseStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
 INT_PTR CALLBACK GroupStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
     if (Message != WM_INITDIALOG) return FALSE;
     QueryPerformanceCounter(&GroupOpened);
+    GroupCpu = ProcessorTime();
     StepDialogs.push_back(Dialog);
     Note("group");
     EndDialog(Dialog, 0);
@@ -189,7 +203,10 @@ void OnActivate(HWND Window) {
     if (std::find(StepDialogs.begin(), StepDialogs.end(), Window) != StepDialogs.end()) return;
     if (GetDlgItem(Window, 101)) { // a progress dialog: its meter frame
         if (ProgressCount < 2 && Window != ProgressDialogs[0]) {
-            if (ProgressCount == 0) QueryPerformanceCounter(&CopyingOpened);
+            if (ProgressCount == 0) {
+                QueryPerformanceCounter(&CopyingOpened);
+                CopyingCpu = ProcessorTime();
+            }
             ProgressDialogs[ProgressCount++] = Window;
             Note(ProgressCount == 1 ? "copying" : "unpacking");
             if (ProgressCount == 2 && Setting("archive") == "gone")
@@ -294,6 +311,7 @@ int ChildMain(const std::string& Dir) {
                           static_cast<double>(GroupOpened.QuadPart - CopyingOpened.QuadPart) /
                           static_cast<double>(Frequency.QuadPart);
         Note("elapsed|" + std::to_string(static_cast<long>(Ms)));
+        Note("cpu|" + std::to_string((GroupCpu - CopyingCpu) / 10000));
     }
     WriteEvents(PathJoin(Dir, "log.txt"), Log);
     ExitProcess(static_cast<UINT>(Code));
@@ -634,7 +652,7 @@ TEST(Package, DemoFromTwoDisksInTime) {
     const TProduct Product = DemoProduct();
     ASSERT_FALSE(Product.Main.empty()) << "no demo product at " << DemoDir();
     ASSERT_EQ(Product.Files.size(), 15u);
-    std::vector<long> Times[2];
+    std::vector<long> Times[2], Cpu[2];
     for (int Round = 0; Round < 5; ++Round) {
         for (int Checked = 1; Checked >= 0; --Checked) {
             SCOPED_TRACE(Checked ? "with the integrity record" : "without a record");
@@ -653,18 +671,46 @@ TEST(Package, DemoFromTwoDisksInTime) {
             EXPECT_GT(Ms, 0);
             EXPECT_LE(Ms, 3000);
             Times[Checked].push_back(Ms);
+            Cpu[Checked].push_back(std::atol(Run.Value("cpu").c_str()));
             RemoveHelpFiles(Product);
         }
     }
-    for (auto& Runs : Times)
-        std::sort(Runs.begin(), Runs.end());
+    for (auto* Figures : {Times, Cpu})
+        for (int Checked = 0; Checked < 2; ++Checked)
+            std::sort(Figures[Checked].begin(), Figures[Checked].end());
     // The fastest run is the one least disturbed by the rest of the machine.
     for (size_t At : {size_t(2), size_t(0)}) {
         const double With = Times[1][At] / 1000.0, Without = Times[0][At] / 1000.0;
         std::printf("copying dialog to group dialog, demo product from two disks (%s of 5): "
-                    "%.3f s with the integrity checks, %.3f s without, %+.1f %%\n",
-                    At ? "median" : "fastest", With, Without, 100.0 * (With - Without) / Without);
+                    "%.3f s with the integrity checks, %.3f s without, %+.1f %%; "
+                    "processor time %ld ms with, %ld ms without\n",
+                    At ? "median" : "fastest", With, Without, 100.0 * (With - Without) / Without,
+                    Cpu[1][At], Cpu[0][At]);
     }
+    // What the checks add, measured apart from the machine's load: the CRC over every byte
+    // checked (the volumes as copied, the stream as decoded and split) at this build's speed.
+    TCase Case("demo-record");
+    PutDemo(Case);
+    double Checked = static_cast<double>(Product.Stream().size());
+    for (const TVolumeCheck& Volume : Case.Record.Volumes)
+        Checked += Volume.Length;
+    const TBytes Block = MakeBytes(1 << 22, 5);
+    LARGE_INTEGER Frequency, Start, End;
+    QueryPerformanceFrequency(&Frequency);
+    double Fastest = 1e9;
+    uint32_t Crc = 0;
+    for (int Round = 0; Round < 5; ++Round) {
+        QueryPerformanceCounter(&Start);
+        Crc = Crc32Update(Crc, Block.data(), Block.size());
+        QueryPerformanceCounter(&End);
+        Fastest = std::min(Fastest, static_cast<double>(End.QuadPart - Start.QuadPart) /
+                                        static_cast<double>(Frequency.QuadPart));
+    }
+    const double PerByte = Fastest / static_cast<double>(Block.size());
+    std::printf("the checks' CRC: %.2f MB at %.0f MB/s = %.1f ms, %.1f %% of the fastest run "
+                "without checks (crc %08X)\n",
+                Checked / 1e6, 1e-6 / PerByte, 1000.0 * Checked * PerByte,
+                100.0 * Checked * PerByte / (Times[0][0] / 1000.0), Crc);
 }
 
 TEST(Package, DemoVolumesInOneFolder) {
