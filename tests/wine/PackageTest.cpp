@@ -654,7 +654,8 @@ TEST(Package, DemoFromTwoDisksInTime) {
     ASSERT_EQ(Product.Files.size(), 15u);
     std::vector<long> Times[2], Cpu[2];
     for (int Round = 0; Round < 5; ++Round) {
-        for (int Checked = 1; Checked >= 0; --Checked) {
+        for (int Turn = 0; Turn < 2; ++Turn) {
+            const int Checked = (Round + Turn) % 2; // each kind goes first in every other round
             SCOPED_TRACE(Checked ? "with the integrity record" : "without a record");
             TCase Case(Checked ? "demo" : "demo-without-record");
             PutDemo(Case, false, Checked == 1);
