@@ -509,8 +509,8 @@ void Execute(const TStep& Step) {
         KeyStep(A[1]);
     } else if (Verb == "gone") {
         Need(Step, 0, 0, "gone");
-        if (!Current) Fail("no current window: a `window` step must come first");
-        const HWND Dialog = Current; // one that closed before this step is gone too
+        if (!Current) Window();      // fails: no current window
+        const HWND Dialog = Current; // may be gone already, which is what this step waits for
         if (!Eventually([&] { return !IsWindow(Dialog) || !IsWindowVisible(Dialog); }))
             Fail("the window " + Shown(CurrentCaption) + " is still open");
         Current = nullptr;
