@@ -12,6 +12,7 @@
 TFileEntry* FileListHead = nullptr;
 TFileEntry* FileListTail = nullptr;
 int32_t UnpackedSize = 0;
+TIntegrityRecord Integrity;
 
 namespace {
 
@@ -42,15 +43,19 @@ void ReadFileTable() {
     TFile Own;
     Own.Open(Path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     const int64_t Size = Own.Size();
-    // The table and its trailer are the last bytes of the file; one read takes every byte
-    // that the largest table could need.
-    std::vector<uint8_t> Tail(FileTableTailSize(static_cast<uint64_t>(Size)));
+    // The table and its trailer are the last bytes of the file, the integrity record in front
+    // of them; one read takes every byte that the largest of both could need.
+    std::vector<uint8_t> Tail(IntegrityTailSize(static_cast<uint64_t>(Size)));
     Own.Seek(Size - static_cast<int64_t>(Tail.size()));
     Own.ReadExact(Tail.data(), static_cast<uint32_t>(Tail.size()));
     Own.Close();
 
-    TFileTable Table;
     std::string Why;
+    if (FindIntegrityRecord(Tail.data(), Tail.size(), Integrity, Why) == TRecordFound::Damaged)
+        throw EInOutError("Disk 1 is damaged or unreadable: the end of " + Path +
+                          " is not as the disks were made.\r\n" + Why +
+                          "\r\nPlease start the setup again from a good copy of disk 1.");
+    TFileTable Table;
     if (!ParseFileTable(Tail.data(), Tail.size(), static_cast<uint64_t>(Size), Table, Why))
         throw EInOutError("Cannot read the file table of " + Path + ":\r\n" + Why);
     // Names the disk tool would refuse make the table damaged: each would write into a

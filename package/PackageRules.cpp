@@ -10,6 +10,16 @@ std::string DiskPrompt(int Volume) {
     return "Please Insert Disk number " + std::to_string(Volume);
 }
 
+std::string DamagedDiskText(int Volume, const std::string& FileName, const std::string& ReadError) {
+    const std::string Disk = "disk " + std::to_string(Volume);
+    return "Disk " + std::to_string(Volume) + " (" + FileName + ") is damaged or unreadable:\r\n" +
+           (ReadError.empty() ? "its contents are not those of this installation set."
+                              : ReadError) +
+           "\r\n\r\nPut " + Disk +
+           ", or a good copy of it, in the drive and press OK to copy it "
+           "again, or press Cancel to end the installation.";
+}
+
 int VolumesToJoin(int32_t DiskCount) {
     return DiskCount < 1 ? 1 : DiskCount > 4 ? 4 : static_cast<int>(DiskCount);
 }

@@ -11,6 +11,10 @@ std::string DiskPrompt(int Volume);
 // The volumes that a disk count joins: always the first, at most four.
 int VolumesToJoin(int32_t DiskCount);
 
+// The question for a volume that did not copy as its set records it: ReadError is the system's
+// text for a read that failed, empty when the volume's length or contents do not match.
+std::string DamagedDiskText(int Volume, const std::string& FileName, const std::string& ReadError);
+
 // The end of a name from its last '.' on, upper-cased (ASCII letters only); empty
 // when a ':' or '\' or the start comes before any '.'.
 std::string FileExtension(const std::string& Name);

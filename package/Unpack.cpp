@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "package/Crc32.h"
 #include "package/FileTable.h"
 #include "package/Lzh.h"
 #include "package/PackageRules.h"
@@ -17,7 +19,8 @@
 
 namespace UnpackTestSeam {
 void (*OutputWritten)(uint32_t Count) = nullptr;
-}
+void (*BeforeSplit)() = nullptr;
+} // namespace UnpackTestSeam
 
 namespace {
 
@@ -32,10 +35,34 @@ int32_t InCount = 0;
 uint16_t OutPos = 1;
 int32_t BytesWritten = 0;
 int ReadsPastEnd = 0;
+// The main program's part of the stream, checked as it is decoded: its length, the bytes of
+// it written so far and their running CRC.
+int64_t MainSize = 0;
+int64_t MainWritten = 0;
+uint32_t MainCrc = 0;
+
+bool Checked() {
+    return !Integrity.Volumes.empty();
+}
 
 void WriteOutput(uint32_t Count) {
     OutputFile->Write(OutBuffer + 1, Count); // a short write raises: no silent loss
+    if (MainWritten < MainSize) {
+        const uint32_t Part =
+            static_cast<uint32_t>(std::min<int64_t>(Count, MainSize - MainWritten));
+        MainCrc = Crc32Update(MainCrc, OutBuffer + 1, Part);
+        MainWritten += Part;
+    }
     if (UnpackTestSeam::OutputWritten) UnpackTestSeam::OutputWritten(Count);
+}
+
+// A file that does not match the record after the volumes did: the archive was read or the
+// file written wrongly. Nothing is installed over it; the run takes the abort path.
+[[noreturn]] void RaiseNotAsMade(const std::string& Path) {
+    throw EInOutError("The file " + Path +
+                      " was not unpacked correctly: its contents do not match the installation "
+                      "set.\r\nThe drive or the destination may be failing; the installation "
+                      "cannot go on.");
 }
 
 [[noreturn]] void RaiseArchiveEnded() {
@@ -63,6 +90,9 @@ void DecodeArchive() {
     InCount = 0;
     OutPos = 1;
     ReadsPastEnd = 0;
+    MainSize = Checked() ? (FileListHead ? FileListHead->Offset : UnpackedSize) : 0;
+    MainWritten = 0;
+    MainCrc = 0;
     // An archive that cannot be opened leaves nothing to split: reported, and the run stops.
     TFile Archive;
     Archive.Open(ArchivePath, GENERIC_READ, 0, OPEN_EXISTING);
@@ -82,22 +112,28 @@ void DecodeArchive() {
     Archive.Close();
     DeleteFileA(ArchivePath.c_str()); // also after a cancel; not tested, the abort path tries again
     Output.Close();
+    if (ProceedFlag != 0 && Checked() && MainCrc != Integrity.MainCrc)
+        RaiseNotAsMade(Output.Path()); // the abort path removes it
 }
 
-void CopyEntry(TFile& Unpacked, TFile& Target, const TFileEntry& Entry) {
+// Returns the CRC of what was written.
+uint32_t CopyEntry(TFile& Unpacked, TFile& Target, const TFileEntry& Entry) {
     uint8_t Block[CopyBlockSize];
     int64_t Copied = 0;
+    uint32_t Crc = 0;
     for (;;) {
         const uint32_t Count = NextSplitBlock(Copied, Entry.Size);
         Unpacked.ReadExact(Block, Count); // an entry past the end of the file is an error
         Target.Write(Block, Count);
+        Crc = Crc32Update(Crc, Block, Count);
         Copied += Count;
         if (Copied >= Entry.Size) break;
     }
     Target.Close();
+    return Crc;
 }
 
-void SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry) {
+void SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry, size_t Index) {
     Unpacked.Seek(Entry.Offset);
     const std::string InDestDir = PathJoin(DestDir, Entry.Name);
     if (IsProtectedExtension(Entry.Name) && FileExists(InDestDir)) return; // stays untouched
@@ -119,9 +155,11 @@ void SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry) {
             return;
         }
         Written = Target.Path();
-        CopyEntry(Unpacked, Target, Entry);
+        const uint32_t Crc = CopyEntry(Unpacked, Target, Entry);
+        if (Checked() && Crc != Integrity.EntryCrcs[Index]) RaiseNotAsMade(Written);
     } catch (...) {
-        // The target's owner has closed it; a half-written product file is not left behind.
+        // The target's owner has closed it; a half-written or wrong product file is not left
+        // behind.
         if (!Written.empty()) DeleteFileA(Written.c_str());
         throw;
     }
@@ -131,8 +169,9 @@ void SplitFiles(HWND Dialog) {
     TFile Unpacked;
     Unpacked.Open(PathJoin(DestDir, MainExeName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                   OPEN_EXISTING);
+    size_t Index = 0;
     for (const TFileEntry* Entry = FileListHead; Entry; Entry = Entry->Next)
-        SplitEntry(Unpacked, Dialog, *Entry);
+        SplitEntry(Unpacked, Dialog, *Entry, Index++);
     // The main program fills the stream up to the first further file; with no further files
     // the whole stream is the main program.
     Unpacked.Seek(FileListHead ? FileListHead->Offset : UnpackedSize);
@@ -187,6 +226,7 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
 void UnpackPackage(HWND Dialog) {
     DecodeArchive();
     if (ProceedFlag == 0) return; // the partly written main program goes on the abort path
+    if (UnpackTestSeam::BeforeSplit) UnpackTestSeam::BeforeSplit();
     // Once begun, the split runs to its end, and a cancel confirmed meanwhile (inside a
     // message box of the split) cannot undo the installed files.
     SplitFiles(Dialog);

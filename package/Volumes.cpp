@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "package/Crc32.h"
 #include "package/FileTable.h"
 #include "package/PackageRules.h"
 #include "screens/Progress.h"
@@ -11,12 +12,14 @@
 #include "setup/Paths.h"
 #include "setup/RunState.h"
 
+namespace VolumesTestSeam {
+DWORD (*ReadFault)(int Volume, uint32_t Position) = nullptr;
+}
+
 namespace {
 
 // Counts on across all volumes.
 int32_t CopiedBytes = 0;
-
-enum class TVolumeMeter { First, Later };
 
 // Asks until the volume is there or the user gives up (ProceedFlag 0); a quit at either
 // question gives up as well.
@@ -30,15 +33,32 @@ void AskForDisk(HWND Dialog, const std::string& Path, const std::string& Prompt)
     }
 }
 
-void CopyVolume(TFile& Source, TFile& Archive, TVolumeMeter Meter) {
+// One pass over a volume: what was read of it, and the error of a read that failed.
+struct TVolumeRead {
+    uint32_t Length = 0;
+    uint32_t Crc = 0;
+    DWORD Error = 0;
+};
+
+// Checks as it copies: the CRC runs over each block, so a volume is read only once.
+TVolumeRead CopyVolume(TFile& Source, TFile& Archive, int Volume) {
+    TVolumeRead Result;
     uint8_t Block[CopyBlockSize];
     for (;;) {
-        if (ProceedFlag == 0) return;
-        const uint32_t Read = Source.Read(Block, sizeof Block);
-        if (Read == 0) return; // the end of the volume
+        if (ProceedFlag == 0) return Result;
+        uint32_t Read = 0;
+        DWORD Fault =
+            VolumesTestSeam::ReadFault ? VolumesTestSeam::ReadFault(Volume, Result.Length) : 0;
+        if (Fault || !Source.TryRead(Block, sizeof Block, Read, Fault)) {
+            Result.Error = Fault;
+            return Result;
+        }
+        if (Read == 0) return Result; // the end of the volume
         Archive.Write(Block, Read);
+        Result.Length += Read;
+        Result.Crc = Crc32Update(Result.Crc, Block, Read);
         CopiedBytes += static_cast<int32_t>(Read);
-        if (Meter == TVolumeMeter::First) {
+        if (Volume == 1) {
             LastDrawnPercent = -1; // volume 1 repaints after every block
             DrawMeter(CopiedBytes, ExpectedArchiveSize);
         } else {
@@ -48,11 +68,43 @@ void CopyVolume(TFile& Source, TFile& Archive, TVolumeMeter Meter) {
     }
 }
 
-void CopyVolumeFile(const std::string& Path, TFile& Archive, TVolumeMeter Meter) {
-    TFile Volume;
-    Volume.Open(Path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    CopyVolume(Volume, Archive, Meter);
-    Volume.Close();
+// A volume that the set's record does not mention (a set made without one) is taken as read.
+bool VolumeHolds(int Volume, const TVolumeRead& Read) {
+    if (Read.Error) return false;
+    if (static_cast<size_t>(Volume) > Integrity.Volumes.size()) return true;
+    const TVolumeCheck& Want = Integrity.Volumes[static_cast<size_t>(Volume) - 1];
+    return Read.Length == Want.Length && Read.Crc == Want.Crc;
+}
+
+// Copies a volume until it holds or the user gives up on it (ProceedFlag 0). Source is open
+// for the first pass when the caller opened it. A damaged or unreadable disk is named; after
+// OK the archive is cut back to where the volume began and the volume is copied again.
+void CopyCheckedVolume(HWND Dialog, int Volume, const std::string& Path, TFile& Source,
+                       TFile& Archive) {
+    const int32_t Start = CopiedBytes;
+    for (;;) {
+        TVolumeRead Read;
+        if (Source.IsOpen() || Source.TryOpen(Path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) {
+            Read = CopyVolume(Source, Archive, Volume);
+            Source.Close();
+        } else {
+            Read.Error = GetLastError();
+        }
+        if (ProceedFlag == 0 || VolumeHolds(Volume, Read)) return; // a cancel is no damage
+        const std::string Text =
+            DamagedDiskText(Volume, FirstVolumeName, Read.Error ? SystemErrorText(Read.Error) : "");
+        if (MessageBoxA(Dialog, Text.c_str(), ProductName.c_str(), MB_OKCANCEL) != IDOK) {
+            ProceedFlag = 0;
+            return;
+        }
+        Archive.Seek(Start);
+        Archive.Truncate();
+        CopiedBytes = Start;
+        LastDrawnPercent = -1; // the meter goes back with the count
+        DrawMeter(CopiedBytes, ExpectedArchiveSize);
+        AskForDisk(Dialog, Path, DiskPrompt(Volume)); // when the disk is out of the drive now
+        if (ProceedFlag == 0) return;
+    }
 }
 
 } // namespace
@@ -62,23 +114,24 @@ void GatherVolumes(HWND Dialog) {
     ReadFileTable();
 
     // Volume 1 is opened before the archive is created: a missing disk leaves nothing behind.
+    const std::string FirstPath = PathJoin(SourceDir, FirstVolumeName);
     TFile First;
-    First.Open(PathJoin(SourceDir, FirstVolumeName), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    First.Open(FirstPath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     TFile Archive; // closed by its owner on every error; the abort path deletes it
     Archive.Open(PathJoin(DestDir, ArchiveName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                  CREATE_ALWAYS);
     ArchiveCreated = true;
 
     CopiedBytes = 0;
-    CopyVolume(First, Archive, TVolumeMeter::First);
-    First.Close();
+    CopyCheckedVolume(Dialog, 1, FirstPath, First, Archive);
 
     const int Volumes = VolumesToJoin(DiskCount);
     for (int Volume = 2; Volume <= Volumes && ProceedFlag != 0; ++Volume) {
         FirstVolumeName = VolumeName(FirstVolumeName, Volume);
         const std::string Path = PathJoin(SourceDir, FirstVolumeName);
         AskForDisk(Dialog, Path, DiskPrompt(Volume));
-        if (ProceedFlag != 0) CopyVolumeFile(Path, Archive, TVolumeMeter::Later);
+        TFile Source;
+        if (ProceedFlag != 0) CopyCheckedVolume(Dialog, Volume, Path, Source, Archive);
     }
     Archive.Close();
 }

@@ -9,7 +9,7 @@ mkdir -p "$build" && build=$(cd "$build" && pwd)
 cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j2 >/dev/null
 status=0
-for target in fuzz_lzh_decode fuzz_file_table; do
+for target in fuzz_lzh_decode fuzz_file_table fuzz_integrity_record; do
   work=$build/run-$target
   mkdir -p "$work/corpus"
   log=$work/log.txt

@@ -44,6 +44,14 @@ uint32_t TFile::Read(void* Buffer, uint32_t Count) {
     return Done;
 }
 
+bool TFile::TryRead(void* Buffer, uint32_t Count, uint32_t& Done, DWORD& Error) {
+    DWORD Read = 0;
+    const bool Ok = ReadFile(Handle, Buffer, Count, &Read, nullptr);
+    Error = Ok ? 0 : GetLastError();
+    Done = Ok ? Read : 0;
+    return Ok;
+}
+
 void TFile::ReadExact(void* Buffer, uint32_t Count) {
     if (Read(Buffer, Count) != Count) RaiseIoError("read", FilePath, ERROR_HANDLE_EOF);
 }

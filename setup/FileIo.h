@@ -29,7 +29,10 @@ class TFile {
     void Open(const std::string& Path, DWORD Access, DWORD Share, DWORD Disposition);
     // The same, but answers false instead of raising (for opens whose failure is handled).
     bool TryOpen(const std::string& Path, DWORD Access, DWORD Share, DWORD Disposition);
-    uint32_t Read(void* Buffer, uint32_t Count);    // may return fewer bytes at the end
+    uint32_t Read(void* Buffer, uint32_t Count); // may return fewer bytes at the end
+    // The same, but answers false with the system's error code instead of raising (for reads
+    // whose failure is handled: a damaged disk).
+    bool TryRead(void* Buffer, uint32_t Count, uint32_t& Done, DWORD& Error);
     void ReadExact(void* Buffer, uint32_t Count);   // fewer bytes than asked is an error
     void Write(const void* Buffer, uint32_t Count); // a short write is an error
     void Seek(int64_t Position);

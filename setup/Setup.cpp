@@ -107,6 +107,9 @@ bool RunDialogChain(HINSTANCE Instance) {
 } // namespace
 
 int RunSetup() {
+    // An empty or unready floppy drive answers the file calls with an error instead of the
+    // system's own box: the setup's disk prompt is the one question the user gets.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     WNDCLASSA Class = {};
     Class.style = CS_PARENTDC;
     Class.lpfnWndProc = BackdropWndProc;

@@ -2,6 +2,7 @@
 
 #include "package/Crc32.h"
 #include "package/FileTableFormat.h"
+#include "package/IntegrityRecord.h"
 #include "package/Lzh.h"
 #include "package/PackageRules.h"
 #include "package/ProductNames.h"
@@ -428,15 +429,31 @@ void CheckOptions(const TBuildOptions& o, const TSetupConfig& c) {
                std::to_string(DefaultCluster));
 }
 
-// Disk 1's setup program: the given one with the file table appended.
-void WriteSetup(const fs::path& Folder, const TBytes& Setup, const TBytes& TableBytes) {
-    WriteAll(Folder / SetupName, Setup, TableBytes);
+// Disk 1's setup program: the given one with the integrity record and the table appended.
+void WriteSetup(const fs::path& Folder, const TBytes& Setup, const TBytes& Tail) {
+    WriteAll(Folder / SetupName, Setup, Tail);
 }
 
 void SetDiskFileTime(const fs::path& File) {
     const struct timespec Times[2] = {{DiskFileTime, 0}, {DiskFileTime, 0}};
     if (utimensat(AT_FDCWD, File.c_str(), Times, 0) != 0)
         Refuse("cannot set the time of " + File.string());
+}
+
+// What goes after the setup program: the integrity record of the volumes as cut and of the
+// unpacked stream's files, then the table.
+TBytes RecordAndTable(const TBytes& Archive, const std::vector<uint64_t>& Volumes,
+                      const TBytes& Stream, const TFileTable& Table, const TBytes& TableBytes) {
+    std::vector<TBytes> Pieces;
+    uint64_t At = 0;
+    for (uint64_t Size : Volumes) {
+        auto Begin = Archive.begin() + static_cast<std::ptrdiff_t>(At);
+        Pieces.emplace_back(Begin, Begin + static_cast<std::ptrdiff_t>(Size));
+        At += Size;
+    }
+    TBytes Tail = BuildIntegrityRecord(MakeIntegrityRecord(Pieces, Stream, Table), TableBytes);
+    Tail.insert(Tail.end(), TableBytes.begin(), TableBytes.end());
+    return Tail;
 }
 
 int Build(const TBuildOptions& o, std::ostream& Out) {
@@ -452,11 +469,13 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
     TFileTable Table = PlanTable(Product, TableNames(Product, Config));
 
     TBytes TableBytes = BuildFileTable(Table);
-    uint64_t SetupOnDisk = OnDisk(Setup.size() + TableBytes.size(), o.Cluster);
+    const size_t TailSize =
+        IntegrityRecordSize(static_cast<size_t>(Config.Disks), Table.Entries.size()) +
+        TableBytes.size();
+    uint64_t SetupOnDisk = OnDisk(Setup.size() + TailSize, o.Cluster);
     if (SetupOnDisk >= o.Capacity)
         Refuse("disk too small: " + std::string(SetupName) + " with its table takes " +
-               std::to_string(Setup.size() + TableBytes.size()) + " bytes of " +
-               std::to_string(o.Capacity));
+               std::to_string(Setup.size() + TailSize) + " bytes of " + std::to_string(o.Capacity));
 
     TBytes Stream;
     Stream.reserve(static_cast<size_t>(Table.UnpackedSize));
@@ -497,6 +516,8 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
                std::to_string(Left) + " bytes are left over");
     WarnAboutMeter(Volumes, Config.Product.ExpectedArchiveSize, Out);
 
+    const TBytes Tail = RecordAndTable(Archive, Volumes, Stream, Table, TableBytes);
+
     // The whole set is written beside the output folder first; it replaces the previous set
     // only once every disk (and image) is there.
     const fs::path Target = fs::absolute(o.Out).lexically_normal();
@@ -516,7 +537,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
             if (Error) Refuse("cannot create " + Folder.string());
             std::vector<std::string> Names;
             if (d == 1) {
-                WriteSetup(Folder, Setup, TableBytes);
+                WriteSetup(Folder, Setup, Tail);
                 Names.push_back(SetupName);
             }
             auto Begin = Archive.begin() + static_cast<std::ptrdiff_t>(At);
@@ -549,7 +570,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
         uint64_t Used = OnDisk(Volumes[d - 1], o.Cluster) + (d == 1 ? SetupOnDisk : 0);
         Out << "disk" << d << ": " << Config.VolumeName(d) << " " << Volumes[d - 1] << " bytes"
             << (d == 1 ? ", " + std::string(SetupName) + " " +
-                             std::to_string(Setup.size() + TableBytes.size()) + " bytes"
+                             std::to_string(Setup.size() + Tail.size()) + " bytes"
                        : std::string())
             << ", " << Used << " of " << o.Capacity << " bytes used"
             << (o.Images ? ", image " + (Set / ImageName(d)).string() : std::string()) << "\n";
@@ -567,13 +588,59 @@ TBytes Decode(const TBytes& Archive, int32_t Count) {
     }
 }
 
-TFileTable ReadTable(const TBytes& Image, const fs::path& SetupPath) {
-    size_t Tail = FileTableTailSize(Image.size());
+std::string Hex(uint32_t Value) {
+    std::ostringstream s;
+    s << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << Value;
+    return s.str();
+}
+
+// The table at the end of a setup program and the integrity record in front of it, if any.
+struct TSetupTail {
     TFileTable Table;
+    TRecordFound Found = TRecordFound::Absent;
+    TIntegrityRecord Record;
+};
+
+TSetupTail ReadTail(const TBytes& Image, const fs::path& SetupPath) {
+    size_t Size = IntegrityTailSize(Image.size());
+    const uint8_t* Tail = Image.data() + Image.size() - Size;
+    TSetupTail t;
     std::string Why;
-    if (!ParseFileTable(Image.data() + Image.size() - Tail, Tail, Image.size(), Table, Why))
+    t.Found = FindIntegrityRecord(Tail, Size, t.Record, Why);
+    if (t.Found == TRecordFound::Damaged) Refuse(SetupPath.string() + ": " + Why);
+    if (!ParseFileTable(Tail, Size, Image.size(), t.Table, Why))
         Refuse(SetupPath.string() + ": " + Why);
-    return Table;
+    return t;
+}
+
+// Works out again from the disks what the setup checks them against.
+bool CheckRecord(const TSetupTail& Tail, const std::vector<TBytes>& Volumes, const TBytes& Stream,
+                 const TSetupConfig& Config, std::ostream& Err) {
+    const TIntegrityRecord& Want = Tail.Record;
+    const TIntegrityRecord Have = MakeIntegrityRecord(Volumes, Stream, Tail.Table);
+    if (Want.Volumes.size() != Have.Volumes.size()) {
+        Err << "verify: the integrity record counts " << Want.Volumes.size()
+            << " volumes, the set has " << Have.Volumes.size() << "\n";
+        return false;
+    }
+    for (size_t v = 0; v < Want.Volumes.size(); v++) {
+        const TVolumeCheck &w = Want.Volumes[v], &h = Have.Volumes[v];
+        if (w.Length != h.Length || w.Crc != h.Crc) {
+            Err << "verify: " << Config.VolumeName(static_cast<int>(v + 1))
+                << " does not match the integrity record: " << h.Length << " bytes, CRC "
+                << Hex(h.Crc) << "; recorded " << w.Length << " bytes, CRC " << Hex(w.Crc) << "\n";
+            return false;
+        }
+    }
+    bool Holds = Want.MainCrc == Have.MainCrc;
+    if (!Holds) Err << "verify: the main program does not match the integrity record\n";
+    for (size_t e = 0; e < Want.EntryCrcs.size(); e++)
+        if (Want.EntryCrcs[e] != Have.EntryCrcs[e]) {
+            Err << "verify: " << Tail.Table.Entries[e].Name
+                << " does not match the integrity record\n";
+            Holds = false;
+        }
+    return Holds;
 }
 
 // A disk image's files, taken out into a folder of their own that goes with the object.
@@ -628,14 +695,18 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
     if (static_cast<int>(Disks.size()) != Config.Disks)
         Refuse("the set has " + std::to_string(Disks.size()) + " disk(s); its " + SetupName +
                " asks for " + std::to_string(Config.Disks));
-    TFileTable Table = ReadTable(Setup, Disks[0] / SetupName);
+    const TSetupTail Tail = ReadTail(Setup, Disks[0] / SetupName);
+    const TFileTable& Table = Tail.Table;
     TBytes Archive;
+    std::vector<TBytes> Volumes;
     for (size_t d = 0; d < Disks.size(); d++) {
-        TBytes v = ReadAll(Disks[d] / Config.VolumeName(static_cast<int>(d + 1)));
-        Archive.insert(Archive.end(), v.begin(), v.end());
+        Volumes.push_back(ReadAll(Disks[d] / Config.VolumeName(static_cast<int>(d + 1))));
+        Archive.insert(Archive.end(), Volumes.back().begin(), Volumes.back().end());
     }
     TBytes Stream = Decode(Archive, Table.UnpackedSize);
     Stream.resize(static_cast<size_t>(Table.UnpackedSize));
+    if (Tail.Found == TRecordFound::Valid && !CheckRecord(Tail, Volumes, Stream, Config, Err))
+        return 1;
 
     if (Table.Entries.size() + 1 != Product.Files.size()) {
         Err << "verify: the table has " << Table.Entries.size() << " files, the product "
@@ -673,14 +744,18 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
         if (!Compare(File, Name, e.Offset, e.Size)) return 1;
     }
     Out << "verify: " << Product.Files.size() << " files, " << Table.UnpackedSize
-        << " bytes, all equal\n";
+        << " bytes, all equal"
+        << (Tail.Found == TRecordFound::Valid ? ", the integrity record holds"
+                                              : ", no integrity record")
+        << "\n";
     return 0;
 }
 
 int List(const fs::path& SetupPath, std::ostream& Out) {
     const TBytes Setup = ReadAll(SetupPath);
     const TSetupConfig Config = ReadSetupConfig(Setup, SetupPath);
-    TFileTable Table = ReadTable(Setup, SetupPath);
+    const TSetupTail Tail = ReadTail(Setup, SetupPath);
+    const TFileTable& Table = Tail.Table;
     Out << Config.Product.ProductName << ": " << Config.Disks << " disk(s), volumes "
         << Config.Product.FirstVolumeName << " on, main program " << Config.Product.MainExeName
         << ", archive " << Config.Product.ArchiveName << ", " << Config.Product.ExpectedArchiveSize
@@ -689,6 +764,20 @@ int List(const fs::path& SetupPath, std::ostream& Out) {
         Out << std::left << std::setw(20) << AnsiToUtf8(e.Name) << std::right << std::setw(11)
             << e.Offset << std::setw(11) << e.Size << "\n";
     Out << Table.Entries.size() << " files, total " << Table.UnpackedSize << " bytes\n";
+    if (Tail.Found != TRecordFound::Valid) {
+        Out << "no integrity record\n";
+        return 0;
+    }
+    const TIntegrityRecord& r = Tail.Record;
+    Out << "integrity record, " << r.Volumes.size() << " volumes:\n";
+    for (size_t v = 0; v < r.Volumes.size(); v++)
+        Out << "  volume " << v + 1 << std::setw(11) << r.Volumes[v].Length << " bytes  CRC "
+            << Hex(r.Volumes[v].Crc) << "\n";
+    Out << "  " << std::left << std::setw(20) << "main program" << std::right << " CRC "
+        << Hex(r.MainCrc) << "\n";
+    for (size_t e = 0; e < r.EntryCrcs.size(); e++)
+        Out << "  " << std::left << std::setw(20) << Table.Entries[e].Name << std::right << " CRC "
+            << Hex(r.EntryCrcs[e]) << "\n";
     return 0;
 }
 

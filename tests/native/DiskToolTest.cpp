@@ -1,10 +1,12 @@
 #include "package/FileTableFormat.h"
 #include "setup/ConfigBlock.h"
+#include "package/IntegrityRecord.h"
 #include "tools/DiskTool.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iomanip>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -129,10 +131,10 @@ TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
     }
     EXPECT_GT(Archive, 0u);
 
-    // SETUP.EXE is the setup program with the table appended.
+    // SETUP.EXE is the setup program with the integrity record and the table appended.
     TBytes Image = Read(Out / "disk1" / "SETUP.EXE");
     TBytes Original = Read(Setup);
-    ASSERT_EQ(Image.size(), Original.size() + 5 + 28 * 3);
+    ASSERT_EQ(Image.size(), Original.size() + IntegrityRecordSize(3, 3) + 5 + 28 * 3);
     EXPECT_TRUE(std::equal(Original.begin(), Original.end(), Image.begin()));
     TFileTable Table;
     std::string Why;
@@ -153,6 +155,46 @@ TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
     ASSERT_EQ(Run({"list", (Out / "disk1" / "SETUP.EXE").string()}), 0) << StdErr;
     EXPECT_NE(StdOut.find("Help.HLP"), std::string::npos);
     EXPECT_NE(StdOut.find("total 74000"), std::string::npos);
+    EXPECT_NE(StdOut.find("integrity record, 3 volumes"), std::string::npos) << StdOut;
+}
+
+// The record round-trips through build, list and verify, and verify names what no longer
+// matches it: a worn volume, another set's volume of the same length, a worn SETUP.EXE.
+TEST_F(DiskTool, IntegrityRecordIsListedAndChecked) {
+    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960"})), 0) << StdErr;
+    const fs::path SetupExe = Out / "disk1" / "SETUP.EXE";
+    const fs::path Volume2 = Out / "disk2" / "Pictavor.002";
+    TBytes Image = Read(SetupExe);
+    TIntegrityRecord Record;
+    std::string Why;
+    const size_t Tail = IntegrityTailSize(Image.size());
+    ASSERT_EQ(FindIntegrityRecord(Image.data() + Image.size() - Tail, Tail, Record, Why),
+              TRecordFound::Valid)
+        << Why;
+    ASSERT_EQ(Run({"list", SetupExe.string()}), 0) << StdErr;
+    ASSERT_EQ(Record.Volumes.size(), 2u);
+    std::ostringstream Line;
+    Line << "volume 2" << std::setw(11) << Record.Volumes[1].Length << " bytes  CRC " << std::hex
+         << std::uppercase << std::setw(8) << std::setfill('0') << Record.Volumes[1].Crc;
+    EXPECT_NE(StdOut.find(Line.str()), std::string::npos) << StdOut;
+    EXPECT_NE(StdOut.find("Uninstal.exe"), std::string::npos);
+    ASSERT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
+    EXPECT_NE(StdOut.find("the integrity record holds"), std::string::npos) << StdOut;
+
+    const TBytes Good = Read(Volume2);
+    TBytes Other = Pattern(Good.size(), 77);
+    Write(Volume2, Other);
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 1);
+    EXPECT_NE(StdErr.find("Pictavor.002 does not match the integrity record"), std::string::npos)
+        << StdErr;
+    Write(Volume2, Good);
+
+    TBytes Worn = Image;
+    Worn[Worn.size() - 5 - 28 * 3 - 20] ^= 0xFF; // in the record
+    Write(SetupExe, Worn);
+    EXPECT_EQ(Run({"list", SetupExe.string()}), 1);
+    EXPECT_NE(StdErr.find("integrity record is damaged"), std::string::npos) << StdErr;
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 1);
 }
 
 TEST_F(DiskTool, VerifyNamesTheFirstDifference) {

@@ -17,8 +17,12 @@
 
 #include "tests/wine/ChildRun.h"
 #include "tests/wine/MessageBoxes.h"
+#include "package/Crc32.h"
 #include "package/FileTableFormat.h"
+#include "package/IntegrityRecord.h"
 #include "package/Unpack.h"
+#include "package/Volumes.h"
+#include "setup/FileIo.h"
 #include "screens/Progress.h"
 #include "setup/Config.h"
 #include "setup/Paths.h"
@@ -75,6 +79,18 @@ int ProgressCount = 0;
 size_t PromptAt = 0;
 HHOOK Hook;
 LARGE_INTEGER CopyingOpened = {}, GroupOpened = {};
+// The process's processor time at the same two moments, in 100 ns: on a busy machine it
+// shows a cost that the wall clock hides.
+int64_t CopyingCpu = 0, GroupCpu = 0;
+
+int64_t ProcessorTime() {
+    FILETIME Created, Ended, Kernel, User;
+    GetProcessTimes(GetCurrentProcess(), &Created, &Ended, &Kernel, &User);
+    const auto Ticks = [](const FILETIME& Time) {
+        return static_cast<int64_t>(Time.dwHighDateTime) << 32 | Time.dwLowDateTime;
+    };
+    return Ticks(Kernel) + Ticks(User);
+}
 std::string Writes;
 int WriteCount = 0;
 std::string WatcherNote;
@@ -105,6 +121,7 @@ INT_PTR CALLBACK LicenseStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
 INT_PTR CALLBACK GroupStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
     if (Message != WM_INITDIALOG) return FALSE;
     QueryPerformanceCounter(&GroupOpened);
+    GroupCpu = ProcessorTime();
     StepDialogs.push_back(Dialog);
     Note("group");
     EndDialog(Dialog, 0);
@@ -139,6 +156,46 @@ int AnswerPrompt(const std::string& Text) {
     return Action == 'i' || Action == 'o' ? IDOK : IDCANCEL;
 }
 
+// The user at a damaged-disk question: r puts the good volume in (the case's good folder)
+// and presses OK, o presses OK with the same disk, c presses Cancel.
+size_t DamagedAt = 0;
+int AnswerDamaged(const std::string& Text) {
+    const std::string& Plan = Setting("damaged");
+    const char Action = DamagedAt < Plan.size() ? Plan[DamagedAt++] : 'c';
+    if (Action == 'r') {
+        const std::string Name = "Pictavor.00" + Text.substr(5, 1);
+        CopyFileA(PathJoin(PathJoin(CaseDir, "good"), Name).c_str(),
+                  PathJoin(SourceDir, Name).c_str(), FALSE);
+    }
+    return Action == 'c' ? IDCANCEL : IDOK;
+}
+
+// A bad sector: reads of a volume fail from a position on, as many times as the case says.
+int FaultsLeft = 0;
+DWORD ReadFault(int Volume, uint32_t Position) {
+    if (Volume != std::atoi(Setting("fault-volume").c_str()) || FaultsLeft == 0 ||
+        Position < static_cast<uint32_t>(std::atol(Setting("fault-at").c_str())))
+        return 0;
+    --FaultsLeft;
+    return ERROR_CRC;
+}
+
+// Between the phases: one byte of the unpacked file changes, as a failing drive would do it.
+void SpoilUnpacked() {
+    const std::string Main = PathJoin(DestDir, MainExeName);
+    const HANDLE File = CreateFileA(Main.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    const LONG At = std::atol(Setting("spoil-at").c_str());
+    uint8_t Byte = 0;
+    DWORD Done = 0;
+    SetFilePointer(File, At, nullptr, FILE_BEGIN);
+    ReadFile(File, &Byte, 1, &Done, nullptr);
+    Byte ^= 0x10;
+    SetFilePointer(File, At, nullptr, FILE_BEGIN);
+    WriteFile(File, &Byte, 1, &Done, nullptr);
+    CloseHandle(File);
+}
+
 void OnActivate(HWND Window) {
     char Class[32] = {}, Caption[256] = {}, Text[1024] = {};
     GetClassNameA(Window, Class, sizeof Class);
@@ -146,7 +203,10 @@ void OnActivate(HWND Window) {
     if (std::find(StepDialogs.begin(), StepDialogs.end(), Window) != StepDialogs.end()) return;
     if (GetDlgItem(Window, 101)) { // a progress dialog: its meter frame
         if (ProgressCount < 2 && Window != ProgressDialogs[0]) {
-            if (ProgressCount == 0) QueryPerformanceCounter(&CopyingOpened);
+            if (ProgressCount == 0) {
+                QueryPerformanceCounter(&CopyingOpened);
+                CopyingCpu = ProcessorTime();
+            }
             ProgressDialogs[ProgressCount++] = Window;
             Note(ProgressCount == 1 ? "copying" : "unpacking");
             if (ProgressCount == 2 && Setting("archive") == "gone")
@@ -162,6 +222,9 @@ void OnActivate(HWND Window) {
     int Answer = IDOK;
     if (std::string(Text).rfind("Please Insert Disk number ", 0) == 0) {
         Answer = AnswerPrompt(Text);
+    } else if (std::string(Text).find(" is damaged or unreadable:") != std::string::npos &&
+               GetDlgItem(Window, IDCANCEL)) {
+        Answer = AnswerDamaged(Text);
     } else if (GetDlgItem(Window, IDYES)) {
         const bool Exit = std::string(Caption).rfind("Exit ", 0) == 0;
         Answer = Exit && Setting("answer") == "y" ? IDYES : IDNO;
@@ -226,6 +289,9 @@ int ChildMain(const std::string& Dir) {
     SetupSteps.WriteUninstall = [] {};
     SetupSteps.Launch = [] {};
     UnpackTestSeam::OutputWritten = RecordWrite;
+    FaultsLeft = std::atoi(Setting("faults").c_str());
+    if (FaultsLeft) VolumesTestSeam::ReadFault = ReadFault;
+    if (!Setting("spoil-at").empty()) UnpackTestSeam::BeforeSplit = SpoilUnpacked;
     Hook = SetWindowsHookExA(WH_CBT, WatchWindows, nullptr, GetCurrentThreadId());
     HANDLE Thread = nullptr;
     if (!Setting("cancel").empty()) Thread = CreateThread(nullptr, 0, Watcher, nullptr, 0, nullptr);
@@ -236,6 +302,8 @@ int ChildMain(const std::string& Dir) {
     }
     Note("writes|" + Writes);
     Note("meter|" + std::to_string(LastDrawnPercent));
+    const UINT ErrorMode = SetErrorMode(0);
+    Note("errormode|" + std::to_string(ErrorMode));
     if (CopyingOpened.QuadPart && GroupOpened.QuadPart) {
         LARGE_INTEGER Frequency;
         QueryPerformanceFrequency(&Frequency);
@@ -243,6 +311,7 @@ int ChildMain(const std::string& Dir) {
                           static_cast<double>(GroupOpened.QuadPart - CopyingOpened.QuadPart) /
                           static_cast<double>(Frequency.QuadPart);
         Note("elapsed|" + std::to_string(static_cast<long>(Ms)));
+        Note("cpu|" + std::to_string((GroupCpu - CopyingCpu) / 10000));
     }
     WriteEvents(PathJoin(Dir, "log.txt"), Log);
     ExitProcess(static_cast<UINT>(Code));
@@ -332,6 +401,9 @@ std::string OwnPath() {
 struct TCase {
     std::string Dir, Dest;
     size_t ArchiveSize = 0;
+    bool WithRecord = true; // PutProduct writes the integrity record in front of the table
+    TIntegrityRecord Record;
+    TBytes TableBytes;
     std::map<std::string, std::string> Settings;
 
     explicit TCase(const std::string& Name) : Dir(PathJoin(TempRoot(), Name)) {
@@ -363,22 +435,43 @@ struct TCase {
         Image.insert(Image.end(), TableBytes.begin(), TableBytes.end());
         WriteBytes(Setup, Image);
     }
+    // The same with an integrity record in front of the table.
+    void PutSetup(const TIntegrityRecord& With, const TBytes& Table) const {
+        TBytes Tail = BuildIntegrityRecord(With, Table);
+        Tail.insert(Tail.end(), Table.begin(), Table.end());
+        PutSetup(Tail);
+    }
+    // A good copy of each volume, for the user who puts the disk in again.
+    void KeepGoodVolumes(int Volumes) const {
+        const std::string Good = PathJoin(Dir, "good");
+        CreateDirectoryA(Good.c_str(), nullptr);
+        for (int Number = 1; Number <= Volumes; ++Number)
+            CopyFileA(Volume(Number).c_str(),
+                      PathJoin(Good, "Pictavor.00" + std::to_string(Number)).c_str(), FALSE);
+    }
     // Encodes the product and cuts the archive into Volumes pieces of about equal size; with
     // OneFolder all of them lie on disk 1.
     void PutProduct(const TProduct& Product, int Volumes, bool OneFolder = false) {
-        PutSetup(BuildFileTable(Product.Table()));
+        TableBytes = BuildFileTable(Product.Table());
         TLzhEncodeOptions Options;
         Options.Parse = TLzhParse::Greedy;
         const TBytes Stream = Product.Stream();
         const TBytes Archive = LzhEncode(Stream.data(), Stream.size(), Options);
         size_t At = 0;
+        std::vector<TBytes> Pieces;
         for (int Number = 1; Number <= Volumes; ++Number) {
             const size_t Take = Number == Volumes ? Archive.size() - At : Archive.size() / Volumes;
-            const TBytes Piece(Archive.begin() + At, Archive.begin() + At + Take);
+            Pieces.emplace_back(Archive.begin() + At, Archive.begin() + At + Take);
             WriteBytes(OneFolder ? PathJoin(Disk(1), "Pictavor.00" + std::to_string(Number))
                                  : Volume(Number),
-                       Piece);
+                       Pieces.back());
             At += Take;
+        }
+        Record = MakeIntegrityRecord(Pieces, Stream, Product.Table());
+        if (WithRecord) {
+            PutSetup(Record, TableBytes);
+        } else {
+            PutSetup(TableBytes);
         }
         Settings["total"] = std::to_string(Stream.size());
         ArchiveSize = Archive.size();
@@ -520,15 +613,24 @@ TProduct DemoProduct() {
     return Product;
 }
 
-// The demo disks for a case: the tool's volumes, and this program with the tool's table.
-void PutDemo(TCase& Case, bool OneFolder = false) {
+// The demo disks for a case: the tool's volumes, and this program with the tool's integrity
+// record and table (or its table alone, as a set made before the record).
+void PutDemo(TCase& Case, bool OneFolder = false, bool WithRecord = true) {
     const TBytes Tool = ReadBytes(PathJoin(PathJoin(DemoDisks(), "disk1"), "SETUP.EXE"));
-    const size_t Tail = FileTableTailSize(Tool.size());
+    const size_t Tail = IntegrityTailSize(Tool.size());
     TFileTable Table;
     std::string Why;
     ASSERT_TRUE(ParseFileTable(Tool.data() + Tool.size() - Tail, Tail, Tool.size(), Table, Why))
         << Why;
-    Case.PutSetup(BuildFileTable(Table));
+    ASSERT_EQ(FindIntegrityRecord(Tool.data() + Tool.size() - Tail, Tail, Case.Record, Why),
+              TRecordFound::Valid)
+        << Why;
+    Case.TableBytes = BuildFileTable(Table);
+    if (WithRecord) {
+        Case.PutSetup(Case.Record, Case.TableBytes);
+    } else {
+        Case.PutSetup(Case.TableBytes);
+    }
     for (int Number = 1; Number <= 2; ++Number) {
         const std::string Name = "Pictavor.00" + std::to_string(Number);
         const std::string From =
@@ -543,27 +645,73 @@ void PutDemo(TCase& Case, bool OneFolder = false) {
 
 } // namespace
 
+// The demo set with its integrity record and, as a set made before the record, without it:
+// both install with no message but the disk prompt and the question. The checks' cost shows in
+// the time from the copying dialog to the group dialog, five runs of each, taken in turn.
 TEST(Package, DemoFromTwoDisksInTime) {
     const TProduct Product = DemoProduct();
     ASSERT_FALSE(Product.Main.empty()) << "no demo product at " << DemoDir();
     ASSERT_EQ(Product.Files.size(), 15u);
-    TCase Case("demo");
+    std::vector<long> Times[2], Cpu[2];
+    for (int Round = 0; Round < 5; ++Round) {
+        for (int Turn = 0; Turn < 2; ++Turn) {
+            const int Checked = (Round + Turn) % 2; // each kind goes first in every other round
+            SCOPED_TRACE(Checked ? "with the integrity record" : "without a record");
+            TCase Case(Checked ? "demo" : "demo-without-record");
+            PutDemo(Case, false, Checked == 1);
+            Case.Settings["prompts"] = "i";
+            const TRun Run = RunCase(Case);
+            EXPECT_EQ(Run.ExitCode, 0u);
+            EXPECT_EQ(Joined(Run.Boxes()), Joined({Prompt(2), Question}));
+            EXPECT_TRUE(Run.Has("group"));
+            ExpectInstalled(Case, Product);
+            EXPECT_EQ(SizeOf(PathJoin(Case.Dest, MainExeName)), 727552);
+            EXPECT_EQ(SizeOf(PathJoin(HelpDir(), "Pictavrn.HLP")), 612352);
+            EXPECT_EQ(SizeOf(PathJoin(Case.Dest, "Pictavrn.HLP")), -1);
+            const long Ms = std::atol(Run.Value("elapsed").c_str());
+            EXPECT_GT(Ms, 0);
+            EXPECT_LE(Ms, 3000);
+            Times[Checked].push_back(Ms);
+            Cpu[Checked].push_back(std::atol(Run.Value("cpu").c_str()));
+            RemoveHelpFiles(Product);
+        }
+    }
+    for (auto* Figures : {Times, Cpu})
+        for (int Checked = 0; Checked < 2; ++Checked)
+            std::sort(Figures[Checked].begin(), Figures[Checked].end());
+    // The fastest run is the one least disturbed by the rest of the machine.
+    for (size_t At : {size_t(2), size_t(0)}) {
+        const double With = Times[1][At] / 1000.0, Without = Times[0][At] / 1000.0;
+        std::printf("copying dialog to group dialog, demo product from two disks (%s of 5): "
+                    "%.3f s with the integrity checks, %.3f s without, %+.1f %%; "
+                    "processor time %ld ms with, %ld ms without\n",
+                    At ? "median" : "fastest", With, Without, 100.0 * (With - Without) / Without,
+                    Cpu[1][At], Cpu[0][At]);
+    }
+    // What the checks add, measured apart from the machine's load: the CRC over every byte
+    // checked (the volumes as copied, the stream as decoded and split) at this build's speed.
+    TCase Case("demo-record");
     PutDemo(Case);
-    Case.Settings["prompts"] = "i";
-    const TRun Run = RunCase(Case);
-    EXPECT_EQ(Run.ExitCode, 0u);
-    EXPECT_EQ(Joined(Run.Boxes()), Joined({Prompt(2), Question}));
-    EXPECT_TRUE(Run.Has("group"));
-    ExpectInstalled(Case, Product);
-    EXPECT_EQ(SizeOf(PathJoin(Case.Dest, MainExeName)), 727552);
-    EXPECT_EQ(SizeOf(PathJoin(HelpDir(), "Pictavrn.HLP")), 612352);
-    EXPECT_EQ(SizeOf(PathJoin(Case.Dest, "Pictavrn.HLP")), -1);
-    const long Ms = std::atol(Run.Value("elapsed").c_str());
-    std::printf("copying dialog to group dialog, demo product from two disks: %.2f s\n",
-                Ms / 1000.0);
-    EXPECT_GT(Ms, 0);
-    EXPECT_LE(Ms, 3000);
-    RemoveHelpFiles(Product);
+    double Checked = static_cast<double>(Product.Stream().size());
+    for (const TVolumeCheck& Volume : Case.Record.Volumes)
+        Checked += Volume.Length;
+    const TBytes Block = MakeBytes(1 << 22, 5);
+    LARGE_INTEGER Frequency, Start, End;
+    QueryPerformanceFrequency(&Frequency);
+    double Fastest = 1e9;
+    uint32_t Crc = 0;
+    for (int Round = 0; Round < 5; ++Round) {
+        QueryPerformanceCounter(&Start);
+        Crc = Crc32Update(Crc, Block.data(), Block.size());
+        QueryPerformanceCounter(&End);
+        Fastest = std::min(Fastest, static_cast<double>(End.QuadPart - Start.QuadPart) /
+                                        static_cast<double>(Frequency.QuadPart));
+    }
+    const double PerByte = Fastest / static_cast<double>(Block.size());
+    std::printf("the checks' CRC: %.2f MB at %.0f MB/s = %.1f ms, %.1f %% of the fastest run "
+                "without checks (crc %08X)\n",
+                Checked / 1e6, 1e-6 / PerByte, 1000.0 * Checked * PerByte,
+                100.0 * Checked * PerByte / (Times[0][0] / 1000.0), Crc);
 }
 
 TEST(Package, DemoVolumesInOneFolder) {
@@ -728,8 +876,12 @@ TEST(Package, Faults) {
         const char* Error; // the start of the reported error
         const char* Names; // and a part of it that names the file
     } Rows[] = {
+        // a set made before the integrity record: the decoder finds the archive short
         {"truncated-volume-2", "The archive ", "Pictavor._MQ ended before all 58500 bytes"},
         {"missing-volume-1", "Cannot open ", "Pictavor.001:\r\n"},
+        {"worn-record", "Disk 1 is damaged or unreadable: the end of ",
+         "SETUP.EXE is not as the disks were made.\r\nIts integrity record is damaged (check "
+         "value).\r\nPlease start the setup again from a good copy of disk 1."},
         {"damaged-table", "Cannot read the file table of ",
          "SETUP.EXE:\r\nEntry 2 of the file table"},
         {"archive-gone", "Cannot open ", "Pictavor._MQ:\r\n"},
@@ -737,10 +889,16 @@ TEST(Package, Faults) {
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         TCase Case(std::string("fault-") + Row.Name);
+        const std::string Name = Row.Name;
+        Case.WithRecord = Name != "truncated-volume-2";
         Case.PutProduct(Product, 2);
         Case.Settings["prompts"] = "i";
-        const std::string Name = Row.Name;
-        if (Name == "truncated-volume-2") {
+        if (Name == "worn-record") {
+            TBytes Tail = BuildIntegrityRecord(Case.Record, Case.TableBytes);
+            Tail[5] ^= 0xFF;
+            Tail.insert(Tail.end(), Case.TableBytes.begin(), Case.TableBytes.end());
+            Case.PutSetup(Tail);
+        } else if (Name == "truncated-volume-2") {
             TBytes Volume = ReadBytes(Case.Volume(2));
             Volume.resize(Volume.size() - 1000);
             WriteBytes(Case.Volume(2), Volume);
@@ -804,6 +962,149 @@ TEST(Package, RefusedNames) {
         EXPECT_EQ(Boxes[1], Terminated);
         EXPECT_FALSE(Run.Has("group"));
         ExpectNothingInstalled(Case, Product);
+    }
+}
+
+std::string DamagedDisk(int Disk, const std::string& Why) {
+    const std::string Number = std::to_string(Disk);
+    return "box|copying|Pictavorn|Disk " + Number + " (Pictavor.00" + Number +
+           ") is damaged or unreadable:\r\n" + Why + "\r\n\r\nPut disk " + Number +
+           ", or a good copy of it, in the drive and press OK to copy it again, or press Cancel "
+           "to end the installation.";
+}
+
+const std::string NotOfTheSet = "its contents are not those of this installation set.";
+
+// A worn disk is named as it is copied: OK with a good copy in the drive completes the
+// installation byte for byte, Cancel takes the abort path. Disk 1 is checked the same way,
+// a disk of another set of the right length is caught, and a failing read is asked about with
+// the system's text.
+TEST(Package, DamagedDisks) {
+    const TProduct Product = SmallProduct("Damaged.hlp");
+    const std::string ReadError = SystemErrorText(ERROR_CRC);
+    struct {
+        const char* Name;
+        int Volume;       // the worn volume
+        const char* Wear; // s, m, e: 20 bytes inverted at the start, middle, last byte only;
+                          // o: another set's volume of the same length; f: a failing read
+        const char* Answers;
+        bool Completes;
+        std::vector<std::string> Boxes;
+    } Rows[] = {
+        {"2-start-ok", 2, "s", "r", true, {Prompt(2), DamagedDisk(2, NotOfTheSet), Question}},
+        {"2-middle-ok", 2, "m", "r", true, {Prompt(2), DamagedDisk(2, NotOfTheSet), Question}},
+        {"2-last-byte-ok", 2, "e", "r", true, {Prompt(2), DamagedDisk(2, NotOfTheSet), Question}},
+        {"2-same-disk-twice",
+         2,
+         "m",
+         "or",
+         true,
+         {Prompt(2), DamagedDisk(2, NotOfTheSet), DamagedDisk(2, NotOfTheSet), Question}},
+        {"2-cancel", 2, "m", "c", false, {Prompt(2), DamagedDisk(2, NotOfTheSet), Terminated}},
+        {"2-other-set", 2, "o", "r", true, {Prompt(2), DamagedDisk(2, NotOfTheSet), Question}},
+        {"2-read-fails", 2, "f", "o", true, {Prompt(2), DamagedDisk(2, ReadError), Question}},
+        {"1-middle-ok", 1, "m", "r", true, {DamagedDisk(1, NotOfTheSet), Prompt(2), Question}},
+        {"1-last-byte-ok", 1, "e", "r", true, {DamagedDisk(1, NotOfTheSet), Prompt(2), Question}},
+        {"1-cancel", 1, "m", "c", false, {DamagedDisk(1, NotOfTheSet), Terminated}},
+        {"1-read-fails", 1, "f", "o", true, {DamagedDisk(1, ReadError), Prompt(2), Question}},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TCase Case(std::string("damaged-") + Row.Name);
+        Case.PutProduct(Product, 2);
+        Case.KeepGoodVolumes(2);
+        const std::string Earlier = PathJoin(Case.Dest, "Notes.txt");
+        WriteBytes(Earlier, {'k', 'e', 'e', 'p'});
+        TBytes Volume = ReadBytes(Case.Volume(Row.Volume));
+        const std::string Wear = Row.Wear;
+        const size_t Middle = Volume.size() / 2;
+        if (Wear == "s" || Wear == "m") {
+            for (size_t At = Wear == "s" ? 0 : Middle; At < (Wear == "s" ? 20 : Middle + 20); ++At)
+                Volume[At] ^= 0xFF;
+        } else if (Wear == "e") {
+            Volume.back() ^= 0xFF;
+        } else if (Wear == "o") {
+            Volume = MakeBytes(Volume.size(), 99);
+        } else {
+            Case.Settings["faults"] = "1";
+            Case.Settings["fault-volume"] = std::to_string(Row.Volume);
+            Case.Settings["fault-at"] = "2048"; // the second block: the first is in the archive
+        }
+        WriteBytes(Case.Volume(Row.Volume), Volume);
+        Case.Settings["prompts"] = "i";
+        Case.Settings["damaged"] = Row.Answers;
+        const TRun Run = RunCase(Case);
+        EXPECT_EQ(Run.ExitCode, 0u);
+        EXPECT_EQ(Joined(Run.Boxes()), Joined(Row.Boxes));
+        EXPECT_EQ(Run.Value("errormode"),
+                  std::to_string(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+        if (Row.Completes) {
+            ExpectInstalled(Case, Product);
+            EXPECT_TRUE(Run.Has("group"));
+        } else {
+            ExpectNothingInstalled(Case, Product);
+            EXPECT_FALSE(Run.Has("group"));
+        }
+        EXPECT_EQ(ReadBytes(Earlier).size(), 4u);
+        RemoveHelpFiles(Product);
+    }
+}
+
+// The split checks what it writes: a file or the main program that does not match after the
+// disks did is named, not installed, and the run takes the abort path instead of the success
+// question. Files already split out and checked stay.
+TEST(Package, SplitCheck) {
+    const TProduct Product = SmallProduct("Split.hlp");
+    const TFileTable Table = Product.Table();
+    struct {
+        const char* Name;
+        const char* Spoiled; // the file named
+        size_t FilesKept;    // the table's files before it
+    } Rows[] = {
+        {"a-file", "PICTCORE.DLL", 1},
+        {"the-last-file", "Busy.ani", 3},
+        {"the-main-program", nullptr, 0},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TCase Case(std::string("split-check-") + Row.Name);
+        Case.PutProduct(Product, 2);
+        Case.Settings["prompts"] = "i";
+        std::string Named;
+        if (Row.Spoiled) {
+            for (const auto& Entry : Table.Entries)
+                if (Entry.Name == Row.Spoiled)
+                    Case.Settings["spoil-at"] = std::to_string(Entry.Offset + Entry.Size - 1);
+            Named = Installed(Case, Row.Spoiled);
+        } else {
+            // The main program decodes otherwise than the set was made.
+            TIntegrityRecord Record = Case.Record;
+            Record.MainCrc ^= 1;
+            Case.PutSetup(Record, Case.TableBytes);
+            Named = PathJoin(Case.Dest, MainExeName);
+        }
+        const TRun Run = RunCase(Case);
+        EXPECT_EQ(Run.ExitCode, 0u);
+        const std::vector<std::string> Boxes = Run.Boxes();
+        ASSERT_EQ(Boxes.size(), 3u) << Joined(Boxes);
+        EXPECT_EQ(Boxes[1], "box|backdrop|Pictavorn|The file " + Named +
+                                " was not unpacked correctly: its contents do not match the "
+                                "installation set.\r\nThe drive or the destination may be "
+                                "failing; the installation cannot go on.");
+        EXPECT_EQ(Boxes[2], Terminated);
+        EXPECT_FALSE(Run.Has("group"));
+        EXPECT_EQ(SizeOf(Named), -1);
+        EXPECT_EQ(SizeOf(PathJoin(Case.Dest, MainExeName)), -1);
+        EXPECT_EQ(SizeOf(PathJoin(Case.Dest, ArchiveName)), -1);
+        for (size_t i = 0; i < Product.Files.size(); ++i) {
+            const std::string Path = Installed(Case, Product.Files[i].Name);
+            if (i < Row.FilesKept) {
+                EXPECT_TRUE(ReadBytes(Path) == Product.Files[i].Bytes) << Path;
+            } else {
+                EXPECT_EQ(SizeOf(Path), -1) << Path;
+            }
+        }
+        RemoveHelpFiles(Product);
     }
 }
 
