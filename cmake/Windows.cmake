@@ -15,6 +15,12 @@ set_property(SOURCE ${pv_small_portable} APPEND PROPERTY COMPILE_OPTIONS -Os)
 # A program loads at its image base, so it needs no relocation table (Windows 95 ignores
 # one anyway).
 add_link_options(-static -Wl,--gc-sections -Wl,--disable-dynamicbase,--disable-reloc-section)
+# The product's programs are optimised across their objects: the linker then keeps only the
+# code that is reached, a tenth of SETUP.EXE. The test build keeps plain objects.
+if(PV_THREAD_MODEL STREQUAL win32)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  set_property(TARGET pv_portable PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+endif()
 # The same sources give the same bytes: no link time in the PE header, no build path.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--no-insert-timestamp)

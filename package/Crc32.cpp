@@ -9,26 +9,28 @@ namespace {
 // more than 5 % of the installation's time).
 using TCrcTables = std::array<std::array<uint32_t, 256>, 4>;
 
-constexpr TCrcTables MakeCrcTables() {
-    TCrcTables Table{};
+// Built on first use rather than by the compiler: 4 KB of tables would otherwise travel in
+// SETUP.EXE, which shares disk 1 with the first volume.
+TCrcTables CrcTable;
+bool CrcTableBuilt = false;
+
+void BuildCrcTables() {
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        Table[0][n] = c;
+        CrcTable[0][n] = c;
     }
     for (uint32_t n = 0; n < 256; ++n)
         for (size_t k = 1; k < 4; ++k)
-            Table[k][n] = Table[0][Table[k - 1][n] & 0xFF] ^ (Table[k - 1][n] >> 8);
-    return Table;
+            CrcTable[k][n] = CrcTable[0][CrcTable[k - 1][n] & 0xFF] ^ (CrcTable[k - 1][n] >> 8);
+    CrcTableBuilt = true;
 }
-
-// Built by the compiler: no start-up work and no writable data in the setup program.
-constexpr TCrcTables CrcTable = MakeCrcTables();
 
 } // namespace
 
 uint32_t Crc32Update(uint32_t Crc, const void* Data, size_t Size) {
+    if (!CrcTableBuilt) BuildCrcTables();
     const uint8_t* p = static_cast<const uint8_t*>(Data);
     uint32_t c = ~Crc;
     for (; Size >= 4; Size -= 4, p += 4) {
