@@ -5,6 +5,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -O coff")
 # Small is a feature: SETUP.EXE shares disk 1 with the first volume.
 add_compile_options(-Os -ffunction-sections -fdata-sections)
 add_link_options(-static -Wl,--gc-sections)
+set_source_files_properties(package/Lzh.cpp PROPERTIES COMPILE_OPTIONS "${PV_DECODER_FLAGS}")
 
 # Each subsystem lists its own sources.
 add_library(pv_setup STATIC)

@@ -19,6 +19,10 @@ have clang++ || need+=(clang)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have lnkinfo || need+=(liblnk-utils)
 have gzip || need+=(gzip)
+# gcc -m32 for the benchmark's i686 build, where the kernel is built to run 32-bit code.
+if [ -e /proc/sys/abi/vsyscall32 ] && ! dpkg -s g++-multilib >/dev/null 2>&1; then
+  need+=(g++-multilib)
+fi
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 wine_ok=1
 [ -x /usr/lib/wine/wine ] || wine_ok=0
