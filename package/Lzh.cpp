@@ -3,6 +3,7 @@
 #include "setup/ProceedFlag.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #ifdef __SSE2__
@@ -47,6 +48,9 @@ namespace {
 
 // NodeFreq entries beyond the sentinel, so that eight entries from any node can be loaded.
 constexpr int FreqPadding = 7;
+// The first of them: a node above the root that the decoder's climb may count freely, as its
+// successor stays 0xFFFF.
+constexpr int SpareNode = NodeCount + 1;
 
 template <typename T> T* AllocOne(size_t Count) {
     if (LzhTestSeam::FailAllocation > 0 && --LzhTestSeam::FailAllocation == 0) return nullptr;
@@ -123,10 +127,8 @@ void RebuildTree(TLzhTables& Tables) {
         while (f < Freq[k])
             k--;
         k++;
-        for (int m = j; m > k; m--) {
-            Freq[m] = Freq[m - 1];
-            Child[m] = Child[m - 1];
-        }
+        std::memmove(Freq + k + 1, Freq + k, (j - k) * sizeof *Freq);
+        std::memmove(Child + k + 1, Child + k, (j - k) * sizeof *Child);
         Freq[k] = f;
         Child[k] = static_cast<int16_t>(i);
         i += 2;
@@ -216,16 +218,49 @@ struct TCodeTable {
     }
 
     void Build(const int16_t* Child) {
-        NodeAt[0] = RootNode; // above the root, for the climb's fixed count of steps
+        NodeAt[0] = SpareNode; // above the root, for the climb's fixed count of steps
         Place(Child, RootNode, 0, 1, NodeCount);
+    }
+
+    // The nodes under p, now at heap index h, down to Levels more levels: only their heap
+    // indices change when the subtree moves to another node at the same depth.
+    void Rehome(const int16_t* Child, int p, unsigned h, int Levels) {
+        int c = Child[p];
+        if (c >= NodeCount) return;
+        Heap[c] = static_cast<uint16_t>(h * 2);
+        NodeAt[h * 2] = static_cast<uint16_t>(c);
+        Heap[c + 1] = static_cast<uint16_t>(h * 2 + 1);
+        NodeAt[h * 2 + 1] = static_cast<uint16_t>(c + 1);
+        if (--Levels == 0) return;
+        Rehome(Child, c, h * 2, Levels);
+        Rehome(Child, c + 1, h * 2 + 1, Levels);
     }
 
     // After nodes a and b exchanged their subtrees.
     LZH_NOINLINE void Swapped(const int16_t* Child, int a, int b) {
-        int Top = Depth[a] < Depth[b] ? Depth[a] : Depth[b];
+        int Da = Depth[a], Db = Depth[b];
+        int Top = Da < Db ? Da : Db;
         if (Top >= CodeBits) return;
-        Place(Child, a, Depth[a], Heap[a], CodeBits - Top);
-        Place(Child, b, Depth[b], Heap[b], CodeBits - Top);
+        if (Da == Db) {
+            // Nearly every swap: each subtree takes the other's place and keeps its depths,
+            // so their table entries trade places whole, and only heap indices below change.
+            int Shift = CodeBits - Da;
+            uint16_t* A = Entry + ((Heap[a] - (1u << Da)) << Shift);
+            uint16_t* B = Entry + ((Heap[b] - (1u << Da)) << Shift);
+            // A leaf's entries name its node, which stays where it was.
+            const uint16_t Ea = static_cast<uint16_t>(a | Da << 10);
+            const uint16_t Eb = static_cast<uint16_t>(b | Da << 10);
+            for (int i = 0; i < 1 << Shift; i++) {
+                uint16_t t = A[i];
+                A[i] = B[i] == Eb ? Ea : B[i];
+                B[i] = t == Ea ? Eb : t;
+            }
+            Rehome(Child, a, Heap[a], Shift);
+            Rehome(Child, b, Heap[b], Shift);
+            return;
+        }
+        Place(Child, a, Da, Heap[a], CodeBits - Top);
+        Place(Child, b, Db, Heap[b], CodeBits - Top);
     }
 };
 
@@ -259,21 +294,20 @@ struct TTree {
         Codes->Swapped(Child, static_cast<int>(n), static_cast<int>(l));
     }
 
-    // Counts from node l's parent up to the root, as far as no move is needed: false if one is,
-    // at node n, whose frequency is now k. The ancestors come from l's heap index, nine of
-    // them whatever l's depth: past the root the index is 0, at which NodeAt has the root,
-    // counted by 0 there, and the root never moves.
-    LZH_INLINE bool ClimbByHeap(intptr_t l, intptr_t& n, uint16_t& k) const {
-        unsigned h = Codes->Heap[l];
+    // Counts the ancestors of the node at heap index h up to the root, as far as no move is
+    // needed: 0, or else the heap index of the node that needs one. Nine of them whatever
+    // the depth: past the root the index is 0, at which NodeAt has the spare node, which
+    // never needs a move.
+    LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
+        const uint16_t* NodeAt = Codes->NodeAt;
         LZH_UNROLL
-        for (int Step = 0; Step < CodeBits; Step++) {
-            h >>= 1;
-            n = Codes->NodeAt[h];
-            k = static_cast<uint16_t>(Freq[n] + (h != 0));
-            Freq[n] = k;
-            if (LZH_UNLIKELY(Freq[n + 1] < k)) return false;
+        for (int Step = 1; Step <= CodeBits; Step++) {
+            uint16_t* f = Freq + NodeAt[h >> Step];
+            uint16_t k = static_cast<uint16_t>(f[0] + 1);
+            f[0] = k;
+            if (LZH_UNLIKELY(f[1] < k)) return h >> Step;
         }
-        return true;
+        return 0;
     }
 
     // Counts the symbol whose leaf is at node n. At the leaf's node a move is about as likely
@@ -292,15 +326,18 @@ struct TTree {
         int16_t NoSecondChild;
         *(j < NodeCount ? &Parent[j + 1] : &NoSecondChild) = static_cast<int16_t>(n);
         Child[n] = static_cast<int16_t>(j);
-        // Two leaves at the same depth (or n with itself) leave the table as it was.
-        int Dn = Codes->Depth[n], Dl = Codes->Depth[l];
-        if ((Dn < CodeBits || Dl < CodeBits) & (j < NodeCount || Dn != Dl))
+        // Two leaves (or n with itself) leave the table as it was: its entries name nodes,
+        // which keep their places. A leaf traded for a subtree is the rare case.
+        if (LZH_UNLIKELY(j < NodeCount))
             Codes->Swapped(Child, static_cast<int>(n), static_cast<int>(l));
         // Above the leaf, moves are rare. Within the table's depth the ancestors come from
         // the heap index; below it, and so for long codes, from Parent.
         for (;;) {
             if (Codes->Depth[l] <= CodeBits) {
-                if (ClimbByHeap(l, n, k)) return;
+                uintptr_t h = ClimbByHeap(Codes->Heap[l]);
+                if (h == 0) return;
+                n = Codes->NodeAt[h];
+                k = Freq[n];
             } else {
                 n = Parent[l];
                 k = static_cast<uint16_t>(Freq[n] + 1);
