@@ -192,7 +192,7 @@ constexpr int CodeBits = 9;
 struct TCodeTable {
     uint16_t Entry[1 << CodeBits]; // node | depth << 10
     uint16_t NodeAt[2 << CodeBits];
-    uint16_t Heap[NodeCount];
+    uint16_t Heap[NodeCount + SymbolCount + 1]; // and a slot for each leaf's "children"
     uint8_t Depth[NodeCount];
 
     // Node p now sits at heap index h, depth d; its subtree is seen down to relative depth
@@ -236,11 +236,32 @@ struct TCodeTable {
         Rehome(Child, c + 1, h * 2 + 1, Levels);
     }
 
+    // Node p, one level above the table's depth, now holds a leaf or two nodes at that depth;
+    // without a branch on which, as either is as likely. Below a leaf the heap indices and
+    // nodes go to slots that nothing reads.
+    LZH_INLINE void OneAbove(const int16_t* Child, int p) {
+        unsigned h = Heap[p];
+        int c = Child[p];
+        bool Leaf = c >= NodeCount;
+        uint16_t* E = Entry + ((h - (1u << (CodeBits - 1))) << 1);
+        E[0] = static_cast<uint16_t>(Leaf ? p | (CodeBits - 1) << 10 : c | CodeBits << 10);
+        E[1] = static_cast<uint16_t>(Leaf ? p | (CodeBits - 1) << 10 : (c + 1) | CodeBits << 10);
+        Heap[c] = static_cast<uint16_t>(h * 2);
+        Heap[c + 1] = static_cast<uint16_t>(h * 2 + 1);
+        NodeAt[h * 2] = static_cast<uint16_t>(c);
+        NodeAt[h * 2 + 1] = static_cast<uint16_t>(c + 1);
+    }
+
     // After nodes a and b exchanged their subtrees.
     LZH_NOINLINE void Swapped(const int16_t* Child, int a, int b) {
         int Da = Depth[a], Db = Depth[b];
         int Top = Da < Db ? Da : Db;
         if (Top >= CodeBits) return;
+        if (Da == CodeBits - 1 && Db == Da) {
+            OneAbove(Child, a);
+            OneAbove(Child, b);
+            return;
+        }
         if (Da == Db) {
             // Nearly every swap: each subtree takes the other's place and keeps its depths,
             // so their table entries trade places whole, and only heap indices below change.
@@ -394,7 +415,7 @@ struct TBits {
 };
 
 // One byte per call, out of line, so that the call costs no more than the request itself.
-LZH_NOINLINE uint32_t ReadByte(TBlockProc ReadProc) {
+LZH_INLINE uint32_t ReadByte(TBlockProc ReadProc) {
     uint8_t b = 0;
     uint16_t Actual = 0;
     ReadProc(&b, 1, Actual);
@@ -420,21 +441,20 @@ LZH_INLINE unsigned TakeBit(TBlockProc ReadProc, TBits& Bits) {
     return Bit;
 }
 
-LZH_INLINE unsigned TakeByte(TBlockProc ReadProc, TBits& Bits) {
-    if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
-    unsigned Byte = Bits.Buffer >> 24;
-    Bits.Buffer <<= 8;
-    Bits.Count -= 8;
-    return Byte;
-}
-
+// A byte, then 1 to 6 bits one at a time, taken in one piece: before its last bit the reader
+// has at least nine, so it asks for exactly the bytes that the takes one by one would.
 LZH_INLINE unsigned DecodeMatchPosition(TBlockProc ReadProc, TBits& Bits) {
-    unsigned i = TakeByte(ReadProc, Bits);
-    unsigned High = PositionCode[i];
-    int Extra = PositionLength[i] - 2;
-    for (int e = 0; e < Extra; e++)
-        i = i * 2 + TakeBit(ReadProc, Bits);
-    return High * 64 + (i & 63);
+    if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
+    unsigned First = Bits.Buffer >> 24;
+    unsigned Taken = PositionLength[First] + 6; // the byte and the bits after it
+    while (Bits.Count < Taken + 8) {
+        Bits.Buffer |= ReadByte(ReadProc) << (24 - Bits.Count);
+        Bits.Count += 8;
+    }
+    unsigned Low = Bits.Buffer >> (32 - Taken) & 63;
+    Bits.Buffer <<= Taken;
+    Bits.Count -= Taken;
+    return PositionCode[First] * 64 + Low;
 }
 
 } // namespace
@@ -457,10 +477,12 @@ void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
         Ring[i] = 0;
     TBits Bits{0, 0};
     unsigned r = RingStart;
-    int64_t Done = 0; // wider than Count: a final match may pass INT32_MAX
+    // Unsigned, as a final match may pass INT32_MAX; it ends below Limit + MaxMatch.
+    const uint32_t Limit = Count > 0 ? static_cast<uint32_t>(Count) : 0;
+    uint32_t Done = 0;
     uint16_t Actual = 0;
 
-    while (Done < Count && ProceedFlag != 0) {
+    while (Done < Limit && ProceedFlag != 0) {
         // The first bits through the table, taken as the walk takes them: the reader, full
         // enough for all of them at the start, refills before the last one if it ran low.
         if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
