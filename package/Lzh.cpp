@@ -414,7 +414,7 @@ struct TBits {
     uint32_t Count;
 };
 
-// One byte per call, out of line, so that the call costs no more than the request itself.
+// One byte per request.
 LZH_INLINE uint32_t ReadByte(TBlockProc ReadProc) {
     uint8_t b = 0;
     uint16_t Actual = 0;
