@@ -8,12 +8,14 @@
 #include "tools/LzhEncode.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,17 @@ double Now() {
         .count();
 }
 
+double CpuNow() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Seconds on the clock and of processor time: on a shared machine the second is the steadier.
+struct TTime {
+    double Wall = -1, Cpu = -1;
+};
+
 TBytes ReadFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return TBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -110,21 +123,21 @@ void WriteFile(const fs::path& p, const TBytes& Bytes) {
             static_cast<std::streamsize>(Bytes.size()));
 }
 
-// Seconds for one decode of Archive into Out, or a negative value if it does not give Stream.
-double TimeDecode(const TBytes& Archive, const TBytes& Stream, TBytes& Out) {
+// One decode of Archive into Out; negative times if it does not give Stream.
+TTime TimeDecode(const TBytes& Archive, const TBytes& Stream, TBytes& Out) {
     Io = TBlocks();
     Io.Archive = &Archive;
     Io.InPos = 1;
     Io.OutPos = 1;
     Io.Sink = Out.data();
     ProceedFlag = 1;
-    double t = Now();
+    TTime t{Now(), CpuNow()};
     LzhDecode(static_cast<int32_t>(Stream.size()), ReadArchiveBlock, WriteOutputBlock);
     uint16_t Unused = 0;
     WriteOutputBlock(nullptr, 0, Unused);
-    t = Now() - t;
+    t = {Now() - t.Wall, CpuNow() - t.Cpu};
     if (Io.SinkAt < Stream.size() || std::memcmp(Out.data(), Stream.data(), Stream.size()) != 0)
-        return -1;
+        return TTime();
     return t;
 }
 
@@ -132,31 +145,31 @@ int DecodeOnce(const char* ArchivePath, const char* StreamPath) {
     TBytes Archive = ReadFile(ArchivePath), Stream = ReadFile(StreamPath);
     TBytes Out(Stream.size() + MaxMatch);
     TimeDecode(Archive, Stream, Out); // warms the caches and the output pages
-    double t = TimeDecode(Archive, Stream, Out);
-    if (t < 0) {
+    TTime t = TimeDecode(Archive, Stream, Out);
+    if (t.Wall < 0) {
         std::fprintf(stderr, "lzh_bench (%s): decoded stream differs\n", LZH_BENCH_BUILD);
         return 1;
     }
-    std::printf("%.6f %s\n", t, LZH_BENCH_BUILD);
+    std::printf("%.6f %.6f %s\n", t.Wall, t.Cpu, LZH_BENCH_BUILD);
     return 0;
 }
 
-// Seconds of one decode by the other build, timed inside it; its build line goes to Build.
-double TimeChild(const std::string& Program, const fs::path& Archive, const fs::path& Stream,
-                 std::string& Build) {
+// One decode by the other build, timed inside it; its build line goes to Build.
+TTime TimeChild(const std::string& Program, const fs::path& Archive, const fs::path& Stream,
+                std::string& Build) {
     std::string Command =
         "'" + Program + "' --decode '" + Archive.string() + "' '" + Stream.string() + "'";
     FILE* p = popen(Command.c_str(), "r");
-    if (!p) return -1;
-    double t = -1;
+    if (!p) return TTime();
+    TTime t;
     char Name[256] = "";
-    if (std::fscanf(p, "%lf %255[^\n]", &t, Name) != 2) t = -1;
+    if (std::fscanf(p, "%lf %lf %255[^\n]", &t.Wall, &t.Cpu, Name) != 3) t = TTime();
     Build = Name;
-    return pclose(p) == 0 ? t : -1;
+    return pclose(p) == 0 ? t : TTime();
 }
 
-// Seconds of gzip -d on the file, its process start included, output thrown away.
-double TimeGunzip(const fs::path& Gz) {
+// gzip -d on the file, its process start included, output thrown away.
+TTime TimeGunzip(const fs::path& Gz) {
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
@@ -166,16 +179,28 @@ double TimeGunzip(const fs::path& Gz) {
     double t = Now();
     pid_t Pid;
     int Status = 0;
+    rusage Usage{};
     bool Ok = posix_spawnp(&Pid, "gzip", &Actions, nullptr, Argv, environ) == 0 &&
-              waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+              wait4(Pid, &Status, 0, &Usage) == Pid && WIFEXITED(Status) &&
+              WEXITSTATUS(Status) == 0;
     t = Now() - t;
     posix_spawn_file_actions_destroy(&Actions);
-    return Ok ? t : -1;
+    auto Seconds = [](const timeval& v) { return v.tv_sec + v.tv_usec / 1e6; };
+    return Ok ? TTime{t, Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime)} : TTime();
 }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+TTime Median(const std::vector<TTime>& Times) {
+    std::vector<double> Wall, Cpu;
+    for (const TTime& t : Times) {
+        Wall.push_back(t.Wall);
+        Cpu.push_back(t.Cpu);
+    }
+    return {Median(Wall), Median(Cpu)};
 }
 
 } // namespace
@@ -227,20 +252,20 @@ int main(int argc, char** argv) {
 
     // Each round times the three in turn, so that a busy spell of the machine hits all of them.
     TBytes Out(Stream.size() + MaxMatch);
-    std::vector<double> Native, Shipped, Gunzip;
+    std::vector<TTime> Native, Shipped, Gunzip;
     std::string OtherBuild;
     TimeDecode(Archive, Stream, Out);
     for (int Round = 0; Round < Rounds && !Failed; Round++) {
-        double t = TimeDecode(Archive, Stream, Out);
-        Failed |= t < 0;
+        TTime t = TimeDecode(Archive, Stream, Out);
+        Failed |= t.Wall < 0;
         Native.push_back(t);
         if (!Other.empty()) {
             t = TimeChild(Other, Lzh, Raw, OtherBuild);
-            Failed |= t < 0;
+            Failed |= t.Wall < 0;
             Shipped.push_back(t);
         }
         t = TimeGunzip(Gz);
-        Failed |= t < 0;
+        Failed |= t.Wall < 0;
         Gunzip.push_back(t);
     }
     const uintmax_t GzSize = Failed ? 0 : fs::file_size(Gz);
@@ -250,16 +275,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double Gzip = Median(Gunzip);
-    std::printf("decode, median of %d rounds, each round all of them in turn:\n", Rounds);
-    auto Row = [&](const std::string& Name, const std::vector<double>& Times) {
-        double t = Median(Times);
-        std::printf("  %-50s %.3f s %6.1f MB/s  %.2f x gzip -d\n", Name.c_str(), t, Mb / t,
-                    Gzip / t);
+    const TTime Gzip = Median(Gunzip);
+    std::printf("decode, median of %d rounds (each round all of them in turn), on the clock and "
+                "in processor time:\n",
+                Rounds);
+    auto Row = [&](const std::string& Name, const std::vector<TTime>& Times) {
+        TTime t = Median(Times);
+        std::printf("  %-50s %.3f s %6.1f MB/s %.2f x gzip -d | %.3f s %6.1f MB/s %.2f x\n",
+                    Name.c_str(), t.Wall, Mb / t.Wall, Gzip.Wall / t.Wall, t.Cpu, Mb / t.Cpu,
+                    Gzip.Cpu / t.Cpu);
     };
     Row(std::string("LzhDecode, ") + LZH_BENCH_BUILD, Native);
     if (!Other.empty()) Row("LzhDecode, " + OtherBuild, Shipped);
-    std::printf("  %-50s %.3f s %6.1f MB/s  (%ju bytes gzipped, with its process start)\n",
-                "gzip -d", Gzip, Mb / Gzip, GzSize);
+    std::printf("  %-50s %.3f s %6.1f MB/s               | %.3f s %6.1f MB/s\n", "gzip -d",
+                Gzip.Wall, Mb / Gzip.Wall, Gzip.Cpu, Mb / Gzip.Cpu);
+    std::printf("  (gzip -d: %ju bytes gzipped, its process start included)\n", GzSize);
     return 0;
 }
