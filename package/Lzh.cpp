@@ -46,11 +46,12 @@ const uint8_t PositionLength[256] = {
 
 namespace {
 
-// NodeFreq entries beyond the sentinel, so that eight entries from any node can be loaded.
-constexpr int FreqPadding = 7;
-// The first of them: a node above the root that the decoder's climb may count freely, as its
-// successor stays 0xFFFF.
-constexpr int SpareNode = NodeCount + 1;
+// NodeFreq entries beyond the sentinel, so that the decoder's scan may load eight entries from
+// any node and find them in order.
+constexpr int FreqPadding = 9;
+// Past what the scan loads: a node above the root that the decoder's climb may count freely,
+// as its successor stays 0xFFFF.
+constexpr int SpareNode = NodeCount + 8;
 
 template <typename T> T* AllocOne(size_t Count) {
     if (LzhTestSeam::FailAllocation > 0 && --LzhTestSeam::FailAllocation == 0) return nullptr;
@@ -171,9 +172,15 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
         l += 8;
     }
 #else
-    while (Freq[l] < k)
-        l++;
-    return l - 1;
+    // Eight at a time, without a branch on where in the eight the run ends: the entries below
+    // k come first, as the frequencies are in order.
+    for (;;) {
+        unsigned Below = (Freq[l] < k) + (Freq[l + 1] < k) + (Freq[l + 2] < k) + (Freq[l + 3] < k) +
+                         (Freq[l + 4] < k) + (Freq[l + 5] < k) + (Freq[l + 6] < k) +
+                         (Freq[l + 7] < k);
+        if (LZH_LIKELY(Below < 8)) return l + Below - 1;
+        l += 8;
+    }
 #endif
 }
 
@@ -344,8 +351,8 @@ struct TTree {
         int j = Child[l];
         Child[l] = static_cast<int16_t>(i);
         Parent[j] = static_cast<int16_t>(n);
-        int16_t NoSecondChild;
-        *(j < NodeCount ? &Parent[j + 1] : &NoSecondChild) = static_cast<int16_t>(n);
+        // A leaf has no second child: then its one entry is written twice, without a branch.
+        Parent[j < NodeCount ? j + 1 : j] = static_cast<int16_t>(n);
         Child[n] = static_cast<int16_t>(j);
         // Two leaves (or n with itself) leave the table as it was: its entries name nodes,
         // which keep their places. A leaf traded for a subtree is the rare case.
