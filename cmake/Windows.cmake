@@ -24,6 +24,9 @@ endif()
 # The same sources give the same bytes: no link time in the PE header, no build path.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--no-insert-timestamp)
+# The decoder is compiled as the i686 benchmark measures it: its own flags, outside the
+# cross-object optimisation.
+set_source_files_properties(package/Lzh.cpp PROPERTIES COMPILE_OPTIONS "${PV_DECODER_FLAGS};-fno-lto")
 
 # Each subsystem lists its own sources.
 add_library(pv_setup STATIC)

@@ -3,6 +3,7 @@
 #include "setup/ProceedFlag.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #ifdef __SSE2__
@@ -45,8 +46,12 @@ const uint8_t PositionLength[256] = {
 
 namespace {
 
-// NodeFreq entries beyond the sentinel, so that eight entries from any node can be loaded.
-constexpr int FreqPadding = 7;
+// NodeFreq entries beyond the sentinel, so that the decoder's scan may load eight entries from
+// any node and find them in order.
+constexpr int FreqPadding = 9;
+// Past what the scan loads: a node above the root that the decoder's climb may count freely,
+// as its successor stays 0xFFFF.
+constexpr int SpareNode = NodeCount + 8;
 
 template <typename T> T* AllocOne(size_t Count) {
     if (LzhTestSeam::FailAllocation > 0 && --LzhTestSeam::FailAllocation == 0) return nullptr;
@@ -123,10 +128,8 @@ void RebuildTree(TLzhTables& Tables) {
         while (f < Freq[k])
             k--;
         k++;
-        for (int m = j; m > k; m--) {
-            Freq[m] = Freq[m - 1];
-            Child[m] = Child[m - 1];
-        }
+        std::memmove(Freq + k + 1, Freq + k, (j - k) * sizeof *Freq);
+        std::memmove(Child + k + 1, Child + k, (j - k) * sizeof *Child);
         Freq[k] = f;
         Child[k] = static_cast<int16_t>(i);
         i += 2;
@@ -169,9 +172,15 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
         l += 8;
     }
 #else
-    while (Freq[l] < k)
-        l++;
-    return l - 1;
+    // Eight at a time, without a branch on where in the eight the run ends: the entries below
+    // k come first, as the frequencies are in order.
+    for (;;) {
+        unsigned Below = (Freq[l] < k) + (Freq[l + 1] < k) + (Freq[l + 2] < k) + (Freq[l + 3] < k) +
+                         (Freq[l + 4] < k) + (Freq[l + 5] < k) + (Freq[l + 6] < k) +
+                         (Freq[l + 7] < k);
+        if (LZH_LIKELY(Below < 8)) return l + Below - 1;
+        l += 8;
+    }
 #endif
 }
 
@@ -190,7 +199,7 @@ constexpr int CodeBits = 9;
 struct TCodeTable {
     uint16_t Entry[1 << CodeBits]; // node | depth << 10
     uint16_t NodeAt[2 << CodeBits];
-    uint16_t Heap[NodeCount];
+    uint16_t Heap[NodeCount + SymbolCount + 1]; // and a slot for each leaf's "children"
     uint8_t Depth[NodeCount];
 
     // Node p now sits at heap index h, depth d; its subtree is seen down to relative depth
@@ -216,16 +225,70 @@ struct TCodeTable {
     }
 
     void Build(const int16_t* Child) {
-        NodeAt[0] = RootNode; // above the root, for the climb's fixed count of steps
+        NodeAt[0] = SpareNode; // above the root, for the climb's fixed count of steps
         Place(Child, RootNode, 0, 1, NodeCount);
+    }
+
+    // The nodes under p, now at heap index h, down to Levels more levels: only their heap
+    // indices change when the subtree moves to another node at the same depth.
+    void Rehome(const int16_t* Child, int p, unsigned h, int Levels) {
+        int c = Child[p];
+        if (c >= NodeCount) return;
+        Heap[c] = static_cast<uint16_t>(h * 2);
+        NodeAt[h * 2] = static_cast<uint16_t>(c);
+        Heap[c + 1] = static_cast<uint16_t>(h * 2 + 1);
+        NodeAt[h * 2 + 1] = static_cast<uint16_t>(c + 1);
+        if (--Levels == 0) return;
+        Rehome(Child, c, h * 2, Levels);
+        Rehome(Child, c + 1, h * 2 + 1, Levels);
+    }
+
+    // Node p, one level above the table's depth, now holds a leaf or two nodes at that depth;
+    // without a branch on which, as either is as likely. Below a leaf the heap indices and
+    // nodes go to slots that nothing reads.
+    LZH_INLINE void OneAbove(const int16_t* Child, int p) {
+        unsigned h = Heap[p];
+        int c = Child[p];
+        bool Leaf = c >= NodeCount;
+        uint16_t* E = Entry + ((h - (1u << (CodeBits - 1))) << 1);
+        E[0] = static_cast<uint16_t>(Leaf ? p | (CodeBits - 1) << 10 : c | CodeBits << 10);
+        E[1] = static_cast<uint16_t>(Leaf ? p | (CodeBits - 1) << 10 : (c + 1) | CodeBits << 10);
+        Heap[c] = static_cast<uint16_t>(h * 2);
+        Heap[c + 1] = static_cast<uint16_t>(h * 2 + 1);
+        NodeAt[h * 2] = static_cast<uint16_t>(c);
+        NodeAt[h * 2 + 1] = static_cast<uint16_t>(c + 1);
     }
 
     // After nodes a and b exchanged their subtrees.
     LZH_NOINLINE void Swapped(const int16_t* Child, int a, int b) {
-        int Top = Depth[a] < Depth[b] ? Depth[a] : Depth[b];
+        int Da = Depth[a], Db = Depth[b];
+        int Top = Da < Db ? Da : Db;
         if (Top >= CodeBits) return;
-        Place(Child, a, Depth[a], Heap[a], CodeBits - Top);
-        Place(Child, b, Depth[b], Heap[b], CodeBits - Top);
+        if (Da == CodeBits - 1 && Db == Da) {
+            OneAbove(Child, a);
+            OneAbove(Child, b);
+            return;
+        }
+        if (Da == Db) {
+            // Nearly every swap: each subtree takes the other's place and keeps its depths,
+            // so their table entries trade places whole, and only heap indices below change.
+            int Shift = CodeBits - Da;
+            uint16_t* A = Entry + ((Heap[a] - (1u << Da)) << Shift);
+            uint16_t* B = Entry + ((Heap[b] - (1u << Da)) << Shift);
+            // A leaf's entries name its node, which stays where it was.
+            const uint16_t Ea = static_cast<uint16_t>(a | Da << 10);
+            const uint16_t Eb = static_cast<uint16_t>(b | Da << 10);
+            for (int i = 0; i < 1 << Shift; i++) {
+                uint16_t t = A[i];
+                A[i] = B[i] == Eb ? Ea : B[i];
+                B[i] = t == Ea ? Eb : t;
+            }
+            Rehome(Child, a, Heap[a], Shift);
+            Rehome(Child, b, Heap[b], Shift);
+            return;
+        }
+        Place(Child, a, Da, Heap[a], CodeBits - Top);
+        Place(Child, b, Db, Heap[b], CodeBits - Top);
     }
 };
 
@@ -259,21 +322,20 @@ struct TTree {
         Codes->Swapped(Child, static_cast<int>(n), static_cast<int>(l));
     }
 
-    // Counts from node l's parent up to the root, as far as no move is needed: false if one is,
-    // at node n, whose frequency is now k. The ancestors come from l's heap index, nine of
-    // them whatever l's depth: past the root the index is 0, at which NodeAt has the root,
-    // counted by 0 there, and the root never moves.
-    LZH_INLINE bool ClimbByHeap(intptr_t l, intptr_t& n, uint16_t& k) const {
-        unsigned h = Codes->Heap[l];
+    // Counts the ancestors of the node at heap index h up to the root, as far as no move is
+    // needed: 0, or else the heap index of the node that needs one. Nine of them whatever
+    // the depth: past the root the index is 0, at which NodeAt has the spare node, which
+    // never needs a move.
+    LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
+        const uint16_t* NodeAt = Codes->NodeAt;
         LZH_UNROLL
-        for (int Step = 0; Step < CodeBits; Step++) {
-            h >>= 1;
-            n = Codes->NodeAt[h];
-            k = static_cast<uint16_t>(Freq[n] + (h != 0));
-            Freq[n] = k;
-            if (LZH_UNLIKELY(Freq[n + 1] < k)) return false;
+        for (int Step = 1; Step <= CodeBits; Step++) {
+            uint16_t* f = Freq + NodeAt[h >> Step];
+            uint16_t k = static_cast<uint16_t>(f[0] + 1);
+            f[0] = k;
+            if (LZH_UNLIKELY(f[1] < k)) return h >> Step;
         }
-        return true;
+        return 0;
     }
 
     // Counts the symbol whose leaf is at node n. At the leaf's node a move is about as likely
@@ -289,18 +351,21 @@ struct TTree {
         int j = Child[l];
         Child[l] = static_cast<int16_t>(i);
         Parent[j] = static_cast<int16_t>(n);
-        int16_t NoSecondChild;
-        *(j < NodeCount ? &Parent[j + 1] : &NoSecondChild) = static_cast<int16_t>(n);
+        // A leaf has no second child: then its one entry is written twice, without a branch.
+        Parent[j < NodeCount ? j + 1 : j] = static_cast<int16_t>(n);
         Child[n] = static_cast<int16_t>(j);
-        // Two leaves at the same depth (or n with itself) leave the table as it was.
-        int Dn = Codes->Depth[n], Dl = Codes->Depth[l];
-        if ((Dn < CodeBits || Dl < CodeBits) & (j < NodeCount || Dn != Dl))
+        // Two leaves (or n with itself) leave the table as it was: its entries name nodes,
+        // which keep their places. A leaf traded for a subtree is the rare case.
+        if (LZH_UNLIKELY(j < NodeCount))
             Codes->Swapped(Child, static_cast<int>(n), static_cast<int>(l));
         // Above the leaf, moves are rare. Within the table's depth the ancestors come from
         // the heap index; below it, and so for long codes, from Parent.
         for (;;) {
             if (Codes->Depth[l] <= CodeBits) {
-                if (ClimbByHeap(l, n, k)) return;
+                uintptr_t h = ClimbByHeap(Codes->Heap[l]);
+                if (h == 0) return;
+                n = Codes->NodeAt[h];
+                k = Freq[n];
             } else {
                 n = Parent[l];
                 k = static_cast<uint16_t>(Freq[n] + 1);
@@ -356,8 +421,8 @@ struct TBits {
     uint32_t Count;
 };
 
-// One byte per call, out of line, so that the call costs no more than the request itself.
-LZH_NOINLINE uint32_t ReadByte(TBlockProc ReadProc) {
+// One byte per request.
+LZH_INLINE uint32_t ReadByte(TBlockProc ReadProc) {
     uint8_t b = 0;
     uint16_t Actual = 0;
     ReadProc(&b, 1, Actual);
@@ -383,21 +448,20 @@ LZH_INLINE unsigned TakeBit(TBlockProc ReadProc, TBits& Bits) {
     return Bit;
 }
 
-LZH_INLINE unsigned TakeByte(TBlockProc ReadProc, TBits& Bits) {
-    if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
-    unsigned Byte = Bits.Buffer >> 24;
-    Bits.Buffer <<= 8;
-    Bits.Count -= 8;
-    return Byte;
-}
-
+// A byte, then 1 to 6 bits one at a time, taken in one piece: before its last bit the reader
+// has at least nine, so it asks for exactly the bytes that the takes one by one would.
 LZH_INLINE unsigned DecodeMatchPosition(TBlockProc ReadProc, TBits& Bits) {
-    unsigned i = TakeByte(ReadProc, Bits);
-    unsigned High = PositionCode[i];
-    int Extra = PositionLength[i] - 2;
-    for (int e = 0; e < Extra; e++)
-        i = i * 2 + TakeBit(ReadProc, Bits);
-    return High * 64 + (i & 63);
+    if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
+    unsigned First = Bits.Buffer >> 24;
+    unsigned Taken = PositionLength[First] + 6; // the byte and the bits after it
+    while (Bits.Count < Taken + 8) {
+        Bits.Buffer |= ReadByte(ReadProc) << (24 - Bits.Count);
+        Bits.Count += 8;
+    }
+    unsigned Low = Bits.Buffer >> (32 - Taken) & 63;
+    Bits.Buffer <<= Taken;
+    Bits.Count -= Taken;
+    return PositionCode[First] * 64 + Low;
 }
 
 } // namespace
@@ -420,10 +484,12 @@ void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
         Ring[i] = 0;
     TBits Bits{0, 0};
     unsigned r = RingStart;
-    int64_t Done = 0; // wider than Count: a final match may pass INT32_MAX
+    // Unsigned, as a final match may pass INT32_MAX; it ends below Limit + MaxMatch.
+    const uint32_t Limit = Count > 0 ? static_cast<uint32_t>(Count) : 0;
+    uint32_t Done = 0;
     uint16_t Actual = 0;
 
-    while (Done < Count && ProceedFlag != 0) {
+    while (Done < Limit && ProceedFlag != 0) {
         // The first bits through the table, taken as the walk takes them: the reader, full
         // enough for all of them at the start, refills before the last one if it ran low.
         if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);

@@ -21,6 +21,10 @@ have lnkinfo || need+=(liblnk-utils)
 have gzip || need+=(gzip)
 # pictdisk writes the disks as FAT12 floppy images with mtools.
 have mformat || need+=(mtools)
+# gcc -m32 for the benchmark's i686 build, where the kernel is built to run 32-bit code.
+if [ -e /proc/sys/abi/vsyscall32 ] && ! dpkg -s g++-multilib >/dev/null 2>&1; then
+  need+=(g++-multilib)
+fi
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 wine_ok=1
 [ -x /usr/lib/wine/wine ] || wine_ok=0

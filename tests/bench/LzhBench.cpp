@@ -1,10 +1,21 @@
 // Decoder speed with the unpacking step's block procedures (2,048-byte buffers, one call per
-// byte), beside gzip -d of the same stream, and the encoder's sizes and speed per parse.
+// byte) beside gzip -d of the same stream, and the encoder's sizes and speed per parse.
+//   lzh_bench DEMO_DIR [OTHER_BUILD]   the whole run; OTHER_BUILD is this program built as
+//                                      the shipped i686 code, timed as a child in each round
+//   lzh_bench --decode ARCHIVE STREAM  one warm decode, its seconds on stdout (for the above)
 #include "package/Lzh.h"
 #include "setup/ProceedFlag.h"
 #include "tools/LzhEncode.h"
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +26,20 @@
 #include <string>
 #include <vector>
 
+#ifndef LZH_BENCH_BUILD
+#define LZH_BENCH_BUILD "native"
+#endif
+
+extern char** environ;
+
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
 
 namespace {
 
 constexpr int BlockSize = 2048;
+// Rounds of the three decoders in turn; the medians are quoted.
+constexpr int Rounds = 9;
 
 struct TBlocks {
     const TBytes* Archive;
@@ -82,19 +101,118 @@ double Now() {
         .count();
 }
 
+double CpuNow() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Seconds on the clock and of processor time: on a shared machine the second is the steadier.
+struct TTime {
+    double Wall = -1, Cpu = -1;
+};
+
 TBytes ReadFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return TBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+void WriteFile(const fs::path& p, const TBytes& Bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(Bytes.data()),
+            static_cast<std::streamsize>(Bytes.size()));
+}
+
+// One decode of Archive into Out; negative times if it does not give Stream.
+TTime TimeDecode(const TBytes& Archive, const TBytes& Stream, TBytes& Out) {
+    Io = TBlocks();
+    Io.Archive = &Archive;
+    Io.InPos = 1;
+    Io.OutPos = 1;
+    Io.Sink = Out.data();
+    ProceedFlag = 1;
+    TTime t{Now(), CpuNow()};
+    LzhDecode(static_cast<int32_t>(Stream.size()), ReadArchiveBlock, WriteOutputBlock);
+    uint16_t Unused = 0;
+    WriteOutputBlock(nullptr, 0, Unused);
+    t = {Now() - t.Wall, CpuNow() - t.Cpu};
+    if (Io.SinkAt < Stream.size() || std::memcmp(Out.data(), Stream.data(), Stream.size()) != 0)
+        return TTime();
+    return t;
+}
+
+int DecodeOnce(const char* ArchivePath, const char* StreamPath) {
+    TBytes Archive = ReadFile(ArchivePath), Stream = ReadFile(StreamPath);
+    TBytes Out(Stream.size() + MaxMatch);
+    TimeDecode(Archive, Stream, Out); // warms the caches and the output pages
+    TTime t = TimeDecode(Archive, Stream, Out);
+    if (t.Wall < 0) {
+        std::fprintf(stderr, "lzh_bench (%s): decoded stream differs\n", LZH_BENCH_BUILD);
+        return 1;
+    }
+    std::printf("%.6f %.6f %s\n", t.Wall, t.Cpu, LZH_BENCH_BUILD);
+    return 0;
+}
+
+// One decode by the other build, timed inside it; its build line goes to Build.
+TTime TimeChild(const std::string& Program, const fs::path& Archive, const fs::path& Stream,
+                std::string& Build) {
+    std::string Command =
+        "'" + Program + "' --decode '" + Archive.string() + "' '" + Stream.string() + "'";
+    FILE* p = popen(Command.c_str(), "r");
+    if (!p) return TTime();
+    TTime t;
+    char Name[256] = "";
+    if (std::fscanf(p, "%lf %lf %255[^\n]", &t.Wall, &t.Cpu, Name) != 3) t = TTime();
+    Build = Name;
+    return pclose(p) == 0 ? t : TTime();
+}
+
+// gzip -d on the file, its process start included, output thrown away.
+TTime TimeGunzip(const fs::path& Gz) {
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string Path = Gz.string();
+    char* Argv[] = {const_cast<char*>("gzip"), const_cast<char*>("-d"), const_cast<char*>("-c"),
+                    Path.data(), nullptr};
+    double t = Now();
+    pid_t Pid;
+    int Status = 0;
+    rusage Usage{};
+    bool Ok = posix_spawnp(&Pid, "gzip", &Actions, nullptr, Argv, environ) == 0 &&
+              wait4(Pid, &Status, 0, &Usage) == Pid && WIFEXITED(Status) &&
+              WEXITSTATUS(Status) == 0;
+    t = Now() - t;
+    posix_spawn_file_actions_destroy(&Actions);
+    auto Seconds = [](const timeval& v) { return v.tv_sec + v.tv_usec / 1e6; };
+    return Ok ? TTime{t, Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime)} : TTime();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+TTime Median(const std::vector<TTime>& Times) {
+    std::vector<double> Wall, Cpu;
+    for (const TTime& t : Times) {
+        Wall.push_back(t.Wall);
+        Cpu.push_back(t.Cpu);
+    }
+    return {Median(Wall), Median(Cpu)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: lzh_bench DEMO_DIR (holding product.txt)\n";
+    if (argc == 4 && std::strcmp(argv[1], "--decode") == 0) return DecodeOnce(argv[2], argv[3]);
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: lzh_bench DEMO_DIR [OTHER_BUILD] | --decode ARCHIVE STREAM\n";
         return 2;
     }
     fs::path Dir = argv[1];
+    std::string Other = argc == 3 ? argv[2] : "";
     std::ifstream Description(Dir / "product.txt");
     TBytes Stream;
     std::string Line;
@@ -125,51 +243,52 @@ int main(int argc, char** argv) {
         if (Parse == TLzhParse::Optimal) Archive = a;
     }
 
-    TBytes Out(Stream.size() + MaxMatch);
-    double Best = 1e9;
-    for (int Run = 0; Run < 5; Run++) {
-        Io = TBlocks();
-        Io.Archive = &Archive;
-        Io.InPos = 1;
-        Io.OutPos = 1;
-        Io.Sink = Out.data();
-        ProceedFlag = 1;
-        double t = Now();
-        LzhDecode(static_cast<int32_t>(Stream.size()), ReadArchiveBlock, WriteOutputBlock);
-        uint16_t Unused = 0;
-        WriteOutputBlock(nullptr, 0, Unused);
-        t = Now() - t;
-        Best = std::min(Best, t);
-        if (Io.SinkAt < Stream.size() ||
-            std::memcmp(Out.data(), Stream.data(), Stream.size()) != 0) {
-            std::fprintf(stderr, "lzh_bench: decoded stream differs\n");
-            return 1;
-        }
-    }
-    std::printf("LzhDecode, per-byte block procedures: %.3f s, %.1f MB/s (best of 5)\n", Best,
-                Mb / Best);
+    fs::path Temp = fs::temp_directory_path() / ("lzh_bench." + std::to_string(getpid()));
+    fs::create_directories(Temp);
+    const fs::path Raw = Temp / "stream.bin", Lzh = Temp / "stream.lzh", Gz = Temp / "stream.gz";
+    WriteFile(Raw, Stream);
+    WriteFile(Lzh, Archive);
+    int Failed = std::system(("gzip -c '" + Raw.string() + "' > '" + Gz.string() + "'").c_str());
 
-    fs::path Raw = fs::temp_directory_path() / "lzh_bench_stream.bin";
-    {
-        std::ofstream f(Raw, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(Stream.data()),
-                static_cast<std::streamsize>(Stream.size()));
+    // Each round times the three in turn, so that a busy spell of the machine hits all of them.
+    TBytes Out(Stream.size() + MaxMatch);
+    std::vector<TTime> Native, Shipped, Gunzip;
+    std::string OtherBuild;
+    TimeDecode(Archive, Stream, Out);
+    for (int Round = 0; Round < Rounds && !Failed; Round++) {
+        TTime t = TimeDecode(Archive, Stream, Out);
+        Failed |= t.Wall < 0;
+        Native.push_back(t);
+        if (!Other.empty()) {
+            t = TimeChild(Other, Lzh, Raw, OtherBuild);
+            Failed |= t.Wall < 0;
+            Shipped.push_back(t);
+        }
+        t = TimeGunzip(Gz);
+        Failed |= t.Wall < 0;
+        Gunzip.push_back(t);
     }
-    std::string Gz = Raw.string() + ".gz";
-    if (std::system(("gzip -c '" + Raw.string() + "' > '" + Gz + "'").c_str()) != 0) {
-        std::fprintf(stderr, "lzh_bench: gzip failed\n");
+    const uintmax_t GzSize = Failed ? 0 : fs::file_size(Gz);
+    fs::remove_all(Temp);
+    if (Failed) {
+        std::fprintf(stderr, "lzh_bench: a decode failed or gave a different stream\n");
         return 1;
     }
-    double GzBest = 1e9;
-    for (int Run = 0; Run < 5; Run++) {
-        double t = Now();
-        if (std::system(("gzip -d -c '" + Gz + "' > /dev/null").c_str()) != 0) return 1;
-        GzBest = std::min(GzBest, Now() - t);
-    }
-    std::printf("gzip -d (reference, %ju bytes gzipped): %.3f s, %.1f MB/s (best of 5, incl. "
-                "process start)\n",
-                static_cast<uintmax_t>(fs::file_size(Gz)), GzBest, Mb / GzBest);
-    fs::remove(Raw);
-    fs::remove(Gz);
+
+    const TTime Gzip = Median(Gunzip);
+    std::printf("decode, median of %d rounds (each round all of them in turn), on the clock and "
+                "in processor time:\n",
+                Rounds);
+    auto Row = [&](const std::string& Name, const std::vector<TTime>& Times) {
+        TTime t = Median(Times);
+        std::printf("  %-50s %.3f s %6.1f MB/s %.2f x gzip -d | %.3f s %6.1f MB/s %.2f x\n",
+                    Name.c_str(), t.Wall, Mb / t.Wall, Gzip.Wall / t.Wall, t.Cpu, Mb / t.Cpu,
+                    Gzip.Cpu / t.Cpu);
+    };
+    Row(std::string("LzhDecode, ") + LZH_BENCH_BUILD, Native);
+    if (!Other.empty()) Row("LzhDecode, " + OtherBuild, Shipped);
+    std::printf("  %-50s %.3f s %6.1f MB/s               | %.3f s %6.1f MB/s\n", "gzip -d",
+                Gzip.Wall, Mb / Gzip.Wall, Gzip.Cpu, Mb / Gzip.Cpu);
+    std::printf("  (gzip -d: %ju bytes gzipped, its process start included)\n", GzSize);
     return 0;
 }
