@@ -93,7 +93,7 @@ void CopyCheckedVolume(HWND Dialog, int Volume, const std::string& Path, TFile& 
         if (ProceedFlag == 0 || VolumeHolds(Volume, Read)) return; // a cancel is no damage
         const std::string Text =
             DamagedDiskText(Volume, FirstVolumeName, Read.Error ? SystemErrorText(Read.Error) : "");
-        if (MessageBoxA(Dialog, Text.c_str(), ProductName.c_str(), MB_OKCANCEL) != IDOK) {
+        if (AskUser(Dialog, Text, ProductName, MB_OKCANCEL) != IDOK) { // a quit gives up too
             ProceedFlag = 0;
             return;
         }

@@ -157,7 +157,8 @@ int AnswerPrompt(const std::string& Text) {
 }
 
 // The user at a damaged-disk question: r puts the good volume in (the case's good folder)
-// and presses OK, o presses OK with the same disk, c presses Cancel.
+// and presses OK, o presses OK with the same disk, c presses Cancel, q posts a quit instead
+// of answering (0: no button).
 size_t DamagedAt = 0;
 int AnswerDamaged(const std::string& Text) {
     const std::string& Plan = Setting("damaged");
@@ -167,6 +168,7 @@ int AnswerDamaged(const std::string& Text) {
         CopyFileA(PathJoin(PathJoin(CaseDir, "good"), Name).c_str(),
                   PathJoin(SourceDir, Name).c_str(), FALSE);
     }
+    if (Action == 'q') return 0;
     return Action == 'c' ? IDCANCEL : IDOK;
 }
 
@@ -228,6 +230,10 @@ void OnActivate(HWND Window) {
     } else if (GetDlgItem(Window, IDYES)) {
         const bool Exit = std::string(Caption).rfind("Exit ", 0) == 0;
         Answer = Exit && Setting("answer") == "y" ? IDYES : IDNO;
+    }
+    if (Answer == 0) {
+        PostQuitMessage(0);
+        return;
     }
     PostMessageA(Window, WM_COMMAND, MAKEWPARAM(Answer, BN_CLICKED), 0);
 }
@@ -1001,6 +1007,7 @@ TEST(Package, DamagedDisks) {
          true,
          {Prompt(2), DamagedDisk(2, NotOfTheSet), DamagedDisk(2, NotOfTheSet), Question}},
         {"2-cancel", 2, "m", "c", false, {Prompt(2), DamagedDisk(2, NotOfTheSet), Terminated}},
+        {"2-quit", 2, "m", "q", false, {Prompt(2), DamagedDisk(2, NotOfTheSet), Terminated}},
         {"2-other-set", 2, "o", "r", true, {Prompt(2), DamagedDisk(2, NotOfTheSet), Question}},
         {"2-read-fails", 2, "f", "o", true, {Prompt(2), DamagedDisk(2, ReadError), Question}},
         {"1-middle-ok", 1, "m", "r", true, {DamagedDisk(1, NotOfTheSet), Prompt(2), Question}},
