@@ -41,58 +41,63 @@ constexpr int BlockSize = 2048;
 // Rounds of the three decoders in turn; the medians are quoted.
 constexpr int Rounds = 9;
 
+// The unpacking step's block procedures and their state, as package/Unpack.cpp has them
+// (globals, heap buffers, memcpy of what is taken), with the archive file read from memory
+// and the output file written to memory; its pump and meter run once per block, left out.
 struct TBlocks {
     const TBytes* Archive;
     size_t ArchiveAt;
-    uint8_t InBuffer[BlockSize + 16];
-    int InPos, InCount;
-    uint8_t OutBuffer[BlockSize + 16];
-    int OutPos;
     uint8_t* Sink;
     size_t SinkAt;
 } Io;
+uint8_t* InBuffer = nullptr;
+uint8_t* OutBuffer = nullptr;
+uint16_t InPos = 1;
+int32_t InCount = 0;
+uint16_t OutPos = 1;
+int32_t BytesWritten = 0;
 
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (!ProceedFlag) {
-        Actual = 0;
-        return;
-    }
-    if (Io.InPos > Io.InCount) {
-        size_t n = std::min<size_t>(BlockSize, Io.Archive->size() - Io.ArchiveAt);
-        std::memcpy(Io.InBuffer + 1, Io.Archive->data() + Io.ArchiveAt, n);
+    Actual = 0;
+    if (ProceedFlag == 0) return;
+    if (!Io.Archive) return;
+    if (InPos > InCount) {
+        const size_t n = std::min<size_t>(BlockSize, Io.Archive->size() - Io.ArchiveAt);
+        std::memcpy(InBuffer + 1, Io.Archive->data() + Io.ArchiveAt, n);
         Io.ArchiveAt += n;
-        Io.InCount = static_cast<int>(n);
-        if (n == 0) {
-            Actual = 0;
-            return;
-        }
-        Io.InPos = 1;
+        InCount = static_cast<int32_t>(n);
+        if (InCount == 0) return;
+        InPos = 1;
     }
-    for (int i = 0; i < Count; i++)
-        static_cast<uint8_t*>(Buffer)[i] = Io.InBuffer[Io.InPos + i];
-    Io.InPos += Count;
-    Actual = Count;
+    const int32_t Left = InCount - InPos + 1;
+    const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
+    std::memcpy(Buffer, InBuffer + InPos, Take);
+    InPos = static_cast<uint16_t>(InPos + Take);
+    Actual = Take;
 }
 
-void Flush() {
-    std::memcpy(Io.Sink + Io.SinkAt, Io.OutBuffer + 1, Io.OutPos - 1);
-    Io.SinkAt += Io.OutPos - 1;
-    Io.OutPos = 1;
+void WriteOutput(uint32_t Count) {
+    std::memcpy(Io.Sink + Io.SinkAt, OutBuffer + 1, Count);
+    Io.SinkAt += Count;
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (!ProceedFlag) {
+    if (ProceedFlag == 0) {
         Actual = 0;
         return;
     }
-    if (Count == 0) {
-        Flush();
+    if (Count == 0) { // the final flush
+        WriteOutput(OutPos - 1u);
         return;
     }
-    if (Io.OutPos > BlockSize || Io.OutPos + Count > BlockSize + 1) Flush();
-    for (int i = 0; i < Count; i++)
-        Io.OutBuffer[Io.OutPos + i] = static_cast<const uint8_t*>(Buffer)[i];
-    Io.OutPos += Count;
+    if (Count > BlockSize) Count = BlockSize;
+    if (OutPos > BlockSize || OutPos + Count > BlockSize + 1) {
+        WriteOutput(OutPos - 1u);
+        BytesWritten += OutPos - 1;
+        OutPos = 1;
+    }
+    std::memcpy(OutBuffer + OutPos, Buffer, Count);
+    OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
 }
 
@@ -127,9 +132,11 @@ void WriteFile(const fs::path& p, const TBytes& Bytes) {
 TTime TimeDecode(const TBytes& Archive, const TBytes& Stream, TBytes& Out) {
     Io = TBlocks();
     Io.Archive = &Archive;
-    Io.InPos = 1;
-    Io.OutPos = 1;
     Io.Sink = Out.data();
+    InPos = 1;
+    InCount = 0;
+    OutPos = 1;
+    BytesWritten = 0;
     ProceedFlag = 1;
     TTime t{Now(), CpuNow()};
     LzhDecode(static_cast<int32_t>(Stream.size()), ReadArchiveBlock, WriteOutputBlock);
@@ -206,6 +213,9 @@ TTime Median(const std::vector<TTime>& Times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    TBytes InBlock(BlockSize + 16), OutBlock(BlockSize + 16);
+    InBuffer = InBlock.data();
+    OutBuffer = OutBlock.data();
     if (argc == 4 && std::strcmp(argv[1], "--decode") == 0) return DecodeOnce(argv[2], argv[3]);
     if (argc != 2 && argc != 3) {
         std::cerr << "usage: lzh_bench DEMO_DIR [OTHER_BUILD] | --decode ARCHIVE STREAM\n";
