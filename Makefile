@@ -62,7 +62,7 @@ demo: wintest
 fuzz: deps
 	FUZZ_BUILD=$(B)/fuzz bash scripts/fuzz.sh $(or $(FUZZ_SECONDS),60)
 
-bench: native
+bench: native arch
 	bash scripts/bench.sh $(B)
 
 format:

@@ -3,7 +3,10 @@
 # native build, and where the kernel runs 32-bit code the i686 build of the shipped code path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)/bench
+top=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)
+build=$top/bench
+# Whether this kernel runs 32-bit code was decided once for the build folder (make arch).
+export PV_ARCH_FILE=${PV_ARCH_FILE:-$top/test-arch.env}
 . "$root/scripts/wine-loader.sh"
 i686=OFF
 [ "$PV_TEST_ARCH" = i686 ] && i686=ON
