@@ -76,7 +76,9 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     Actual = Take;
 }
 
-void WriteOutput(uint32_t Count) {
+// Out of line, as the setup's, which writes the file and runs its checks: inlined, its
+// registers would be saved on every call of WriteOutputBlock.
+[[gnu::noinline]] void WriteOutput(uint32_t Count) {
     std::memcpy(Io.Sink + Io.SinkAt, OutBuffer + 1, Count);
     Io.SinkAt += Count;
 }
