@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -157,6 +158,11 @@ std::string CurrentCaption;
 DWORD TimeoutMs = 10000;
 DWORD StartTicks = GetTickCount();
 HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
+// When each window of the target was created (tick count), as a WinEvent hook saw it: the
+// polling of the waiting steps finds a window up to 50 ms late.
+std::map<HWND, DWORD> CreatedAt;
+HWINEVENTHOOK CreationHook = nullptr;
+std::map<std::string, DWORD> Clocks; // each clock's reading, for `elapsed`
 
 int Number(const std::string& Text) {
     char* End = nullptr;
@@ -215,12 +221,35 @@ HWND FindWindowByCaption(const std::string& Caption, const std::string& Class,
     return Search.Found;
 }
 
+// Out of context, the hook's events come as messages to this thread, each with the time the
+// target raised it: the robot's waits take them in as they pass.
+void CALLBACK OnCreated(HWINEVENTHOOK, DWORD, HWND Window, LONG Object, LONG Child, DWORD,
+                        DWORD Time) {
+    if (Object == OBJID_WINDOW && Child == CHILDID_SELF) CreatedAt[Window] = Time;
+}
+
+void TakeEvents() {
+    MSG Message;
+    while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&Message);
+}
+
+// Waits the given time, taking in the hook's events meanwhile.
+void Pause(DWORD Ms) {
+    const DWORD Start = GetTickCount();
+    for (DWORD Passed = 0; Passed < Ms; Passed = GetTickCount() - Start) {
+        TakeEvents();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, Ms - Passed, QS_ALLINPUT);
+    }
+    TakeEvents();
+}
+
 // Polls Condition until it holds or the timeout runs out.
 template <class TCondition> bool Eventually(TCondition Condition) {
     for (DWORD Waited = 0;; Waited += 50) {
         if (Condition()) return true;
         if (Waited >= TimeoutMs) return false;
-        Sleep(50);
+        Pause(50);
     }
 }
 
@@ -321,9 +350,15 @@ void Run(std::string Command, const std::string& Name) {
     STARTUPINFOA Start = {};
     Start.cb = sizeof Start;
     PROCESS_INFORMATION Started = {};
-    if (!CreateProcessA(nullptr, &Command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start,
-                        &Started))
+    if (!CreateProcessA(nullptr, &Command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &Start, &Started))
         Fail("cannot start " + Command + " (error " + std::to_string(GetLastError()) + ")");
+    // Watched from its first instruction; out of context, so nothing runs inside it.
+    if (CreationHook) UnhookWinEvent(CreationHook);
+    CreatedAt.clear();
+    CreationHook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, OnCreated,
+                                   Started.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+    ResumeThread(Started.hThread);
     CloseHandle(Started.hThread);
     Process = Started.hProcess;
     ProcessId = Started.dwProcessId;
@@ -480,6 +515,16 @@ void RegDelStep(const TStep& Step) {
         Fail("cannot delete the key " + Step.Args[1]);
 }
 
+// The moment the current window was created, as the hook saw it.
+DWORD OpenedAt(const std::string& Word) {
+    if (Word != "opened") Fail("usage: clock LABEL [opened]");
+    const HWND Opened = Window();
+    TakeEvents();
+    const auto Found = CreatedAt.find(Opened);
+    if (Found == CreatedAt.end()) Fail("the hook did not see the window created");
+    return Found->second;
+}
+
 void Execute(const TStep& Step) {
     const std::string& Verb = Step.Args[0];
     const auto& A = Step.Args;
@@ -617,8 +662,16 @@ void Execute(const TStep& Step) {
         const DWORD Thread = GetWindowThreadProcessId(Window(), nullptr);
         if (!PostThreadMessageA(Thread, WM_QUIT, 0, 0)) Fail("cannot post WM_QUIT");
     } else if (Verb == "clock") {
-        Need(Step, 1, 1, "clock LABEL");
-        std::printf("robot: clock %s %lu ms\n", A[1].c_str(), GetTickCount() - StartTicks);
+        Need(Step, 1, 2, "clock LABEL [opened]");
+        Clocks[A[1]] = A.size() > 2 ? OpenedAt(A[2]) : GetTickCount();
+        std::printf("robot: clock %s %lu ms\n", A[1].c_str(), Clocks[A[1]] - StartTicks);
+        std::fflush(stdout);
+    } else if (Verb == "elapsed") {
+        Need(Step, 3, 3, "elapsed NAME FROM TO");
+        for (size_t At : {size_t(2), size_t(3)})
+            if (!Clocks.count(A[At])) Fail("no clock " + A[At]);
+        std::printf("robot: elapsed %s %ld ms\n", A[1].c_str(),
+                    static_cast<long>(Clocks[A[3]] - Clocks[A[2]]));
         std::fflush(stdout);
     } else {
         Fail("unknown step " + Verb);
