@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Volume N (2 to 4) carries the first volume's name with the extension ".00N".
@@ -35,3 +36,14 @@ uint32_t NextSplitBlock(int64_t Copied, int64_t Size);
 // The decoder's bit reader may ask for up to this many bytes after the last byte of a whole
 // stream; an archive asked for more than that ended before its stream did.
 constexpr int ArchiveLookAhead = 2;
+
+// The decoder's block procedures hand over one byte a call: a plain store for that, since a
+// memcpy of a variable count is a string instruction whose start-up cost, paid per byte, took
+// a fifth of the 32-bit build's decoding time.
+inline void MoveBlockBytes(void* To, const void* From, uint16_t Count) {
+    if (Count == 1) {
+        *static_cast<uint8_t*>(To) = *static_cast<const uint8_t*>(From);
+    } else {
+        std::memcpy(To, From, Count);
+    }
+}

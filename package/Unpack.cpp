@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "package/Crc32.h"
@@ -197,7 +196,7 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     }
     const int32_t Left = InCount - InPos + 1;
     const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
-    std::memcpy(Buffer, InBuffer + InPos, Take);
+    MoveBlockBytes(Buffer, InBuffer + InPos, Take);
     InPos = static_cast<uint16_t>(InPos + Take);
     Actual = Take;
 }
@@ -218,7 +217,7 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
         OutPos = 1;
         DrawMeter(BytesWritten, UnpackedSize);
     }
-    std::memcpy(OutBuffer + OutPos, Buffer, Count);
+    MoveBlockBytes(OutBuffer + OutPos, Buffer, Count);
     OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
 }

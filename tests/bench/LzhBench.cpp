@@ -4,6 +4,7 @@
 //                                      the shipped i686 code, timed as a child in each round
 //   lzh_bench --decode ARCHIVE STREAM  one warm decode, its seconds on stdout (for the above)
 #include "package/Lzh.h"
+#include "package/PackageRules.h"
 #include "setup/ProceedFlag.h"
 #include "tools/LzhEncode.h"
 
@@ -42,7 +43,7 @@ constexpr int BlockSize = 2048;
 constexpr int Rounds = 9;
 
 // The unpacking step's block procedures and their state, as package/Unpack.cpp has them
-// (globals, heap buffers, memcpy of what is taken), with the archive file read from memory
+// (globals, heap buffers, MoveBlockBytes of what is taken), with the archive file read from memory
 // and the output file written to memory; its pump and meter run once per block, left out.
 struct TBlocks {
     const TBytes* Archive;
@@ -71,7 +72,7 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     }
     const int32_t Left = InCount - InPos + 1;
     const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
-    std::memcpy(Buffer, InBuffer + InPos, Take);
+    MoveBlockBytes(Buffer, InBuffer + InPos, Take);
     InPos = static_cast<uint16_t>(InPos + Take);
     Actual = Take;
 }
@@ -98,7 +99,7 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
         BytesWritten += OutPos - 1;
         OutPos = 1;
     }
-    std::memcpy(OutBuffer + OutPos, Buffer, Count);
+    MoveBlockBytes(OutBuffer + OutPos, Buffer, Count);
     OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
 }
