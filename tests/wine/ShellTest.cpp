@@ -332,8 +332,7 @@ TRun RunChild(const std::string& Dir, char GroupResult, char Answer) {
     const std::string Command =
         std::string("\"") + Self + "\" --child \"" + Dir + "\" " + GroupResult + " " + Answer;
     TRun Run;
-    Run.ExitCode = RunAndWait(Command, 60000);
-    Run.Boxes = ReadEvents(PathJoin(Dir, "boxes.txt"));
+    Run.ExitCode = RunForEvents(Command, PathJoin(Dir, "boxes.txt"), Run.Boxes);
     return Run;
 }
 
