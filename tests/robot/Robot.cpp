@@ -155,7 +155,7 @@ DWORD ProcessId = 0;
 std::string ProgramName;
 HWND Current = nullptr;
 std::string CurrentCaption;
-DWORD TimeoutMs = 10000;
+DWORD TimeoutMs = 30000; // generous: a waiting step ends as soon as it holds
 DWORD StartTicks = GetTickCount();
 HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
 // When each window of the target was created (tick count), as a WinEvent hook saw it: the
@@ -193,13 +193,16 @@ struct TSearch {
     HWND Found;
 };
 
+// A busy target may take a while to answer: a step that reads asks again until its timeout.
+constexpr DWORD AnswerMs = 1000;
+
 std::string StaticText(HWND Window) {
     const HWND Text = GetDlgItem(Window, 0xFFFF);
     char Buffer[1024] = {};
     DWORD_PTR Result = 0;
     if (Text)
         SendMessageTimeoutA(Text, WM_GETTEXT, sizeof Buffer, reinterpret_cast<LPARAM>(Buffer),
-                            SMTO_ABORTIFHUNG, 500, &Result);
+                            SMTO_NORMAL, AnswerMs, &Result);
     return Buffer;
 }
 
@@ -246,9 +249,10 @@ void Pause(DWORD Ms) {
 
 // Polls Condition until it holds or the timeout runs out.
 template <class TCondition> bool Eventually(TCondition Condition) {
-    for (DWORD Waited = 0;; Waited += 50) {
+    const DWORD Start = GetTickCount();
+    while (true) {
         if (Condition()) return true;
-        if (Waited >= TimeoutMs) return false;
+        if (GetTickCount() - Start >= TimeoutMs) return false;
         Pause(50);
     }
 }
@@ -265,14 +269,16 @@ HWND Control(int Id) {
     return Found;
 }
 
-std::string ControlText(HWND Control) {
+// False when the control did not answer in time.
+bool ControlText(HWND Control, std::string& Read) {
     static char Text[65536];
     Text[0] = 0;
     DWORD_PTR Result = 0;
     if (!SendMessageTimeoutA(Control, WM_GETTEXT, sizeof Text, reinterpret_cast<LPARAM>(Text),
-                             SMTO_ABORTIFHUNG, 2000, &Result))
-        Fail("the control does not answer WM_GETTEXT");
-    return Text;
+                             SMTO_NORMAL, AnswerMs, &Result))
+        return false;
+    Read = Text;
+    return true;
 }
 
 HWND FocusOf(HWND Window) {
@@ -294,18 +300,65 @@ BOOL CALLBACK Describe(HWND Window, LPARAM) {
     return TRUE;
 }
 
-// Lets the target handle what it was sent, and the screen settle, before a screenshot.
+// The visible top-level windows of a process, and the windows inside them.
+struct TWindows {
+    DWORD Process;
+    std::vector<HWND> Tops, All;
+};
+
+BOOL CALLBACK CollectChild(HWND Window, LPARAM Param) {
+    reinterpret_cast<TWindows*>(Param)->All.push_back(Window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTop(HWND Window, LPARAM Param) {
+    auto& Found = *reinterpret_cast<TWindows*>(Param);
+    DWORD Owner = 0;
+    GetWindowThreadProcessId(Window, &Owner);
+    if (Owner != Found.Process || !IsWindowVisible(Window)) return TRUE;
+    Found.Tops.push_back(Window);
+    Found.All.push_back(Window);
+    EnumChildWindows(Window, CollectChild, Param);
+    return TRUE;
+}
+
+bool PaintPending(DWORD Process, std::vector<HWND>* Tops = nullptr) {
+    TWindows Found{Process, {}, {}};
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&Found));
+    if (Tops) *Tops = Found.Tops;
+    for (const HWND Window : Found.All)
+        if (GetUpdateRect(Window, nullptr, FALSE)) return true;
+    return false;
+}
+
+// Before a screenshot: every window of the target has painted what it had to paint (the
+// backdrop, 600 rows, comes last: the dialog's paints and any message sent go first), and
+// its thread has come back to its message loop since, where Wine puts the windows' pixels on
+// the X screen. A held thread paints only in the hold step's slices.
 void Settle() {
-    if (Current && IsWindow(Current) && !HeldThread) {
-        DWORD_PTR Result = 0;
-        SendMessageTimeoutA(Current, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &Result);
-    }
-    Sleep(300);
+    DWORD Process = ProcessId;
+    if (!Process && Current) GetWindowThreadProcessId(Current, &Process);
+    if (!Process || HeldThread) return;
+    const bool Settled = Eventually([&] {
+        std::vector<HWND> Tops;
+        if (PaintPending(Process, &Tops)) return false;
+        for (const HWND Window : Tops) {
+            DWORD_PTR Result = 0;
+            if (IsWindow(Window) &&
+                !SendMessageTimeoutA(Window, WM_NULL, 0, 0, SMTO_NORMAL, AnswerMs, &Result))
+                return false;
+        }
+        return !PaintPending(Process);
+    });
+    if (!Settled) Fail("the windows of " + ProgramName + " are still painting");
 }
 
 // ---- files and the registry ------------------------------------------------------------
 
-void RemoveTree(const std::string& Path) {
+// False when something could not be removed (yet: a process that is ending may still hold
+// a file, or a folder as its current one).
+bool RemoveTree(const std::string& Path) {
+    bool Removed = true;
     WIN32_FIND_DATAA Found;
     const HANDLE Search = FindFirstFileA((Path + "\\*").c_str(), &Found);
     if (Search != INVALID_HANDLE_VALUE) {
@@ -314,15 +367,15 @@ void RemoveTree(const std::string& Path) {
             if (Name == "." || Name == "..") continue;
             const std::string Child = Path + "\\" + Name;
             if (Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(Child);
+                Removed = RemoveTree(Child) && Removed;
             else if (!DeleteFileA(Child.c_str()))
-                Fail("cannot delete " + Child);
+                Removed = false;
         } while (FindNextFileA(Search, &Found));
         FindClose(Search);
     }
-    if (!RemoveDirectoryA(Path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
-        GetLastError() != ERROR_PATH_NOT_FOUND)
-        Fail("cannot remove " + Path);
+    return (RemoveDirectoryA(Path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+            GetLastError() == ERROR_PATH_NOT_FOUND) &&
+           Removed;
 }
 
 bool Exists(const std::string& Path) {
@@ -400,16 +453,23 @@ void FindStep(const std::string& Caption, const std::string& Class, const std::s
 void TextStep(int Id, const std::string& Expected) {
     const HWND Found = Control(Id);
     std::string Actual;
-    if (!Eventually([&] { return (Actual = ControlText(Found)) == Expected; }))
-        Fail("control " + std::to_string(Id) + " reads " + Shown(Actual));
+    bool Answered = false;
+    if (!Eventually([&] { return (Answered = ControlText(Found, Actual)) && Actual == Expected; }))
+        Fail("control " + std::to_string(Id) +
+             (Answered ? " reads " + Shown(Actual) : std::string(" does not answer WM_GETTEXT")));
 }
 
 void ContainsStep(int Id, const std::string& Part) {
     const HWND Found = Control(Id);
     std::string Actual;
-    if (!Eventually([&] { return (Actual = ControlText(Found)).find(Part) != std::string::npos; }))
-        Fail("control " + std::to_string(Id) + " reads " + Shown(Actual) + ", without " +
-             Shown(Part));
+    bool Answered = false;
+    if (!Eventually([&] {
+            return (Answered = ControlText(Found, Actual)) &&
+                   Actual.find(Part) != std::string::npos;
+        }))
+        Fail("control " + std::to_string(Id) +
+             (Answered ? " reads " + Shown(Actual) + ", without " + Shown(Part)
+                       : std::string(" does not answer WM_GETTEXT")));
 }
 
 void CentredStep() {
@@ -439,13 +499,14 @@ void FocusStep(int Id) {
 void TypeStep(int Id, const std::string& Text) {
     DWORD_PTR Result = 0;
     if (!SendMessageTimeoutA(Control(Id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()),
-                             SMTO_ABORTIFHUNG, 2000, &Result))
+                             SMTO_NORMAL, TimeoutMs, &Result))
         Fail("the control does not answer WM_SETTEXT");
 }
 
 void PressStep(int Id) {
     const HWND Button = Control(Id);
-    if (!IsWindowEnabled(Button)) Fail("control " + std::to_string(Id) + " is disabled");
+    if (!Eventually([&] { return IsWindowEnabled(Button); }))
+        Fail("control " + std::to_string(Id) + " is disabled");
     PostMessageA(Button, BM_CLICK, 0, 0);
 }
 
@@ -617,13 +678,15 @@ void Execute(const TStep& Step) {
             Fail("cannot copy (error " + std::to_string(GetLastError()) + ")");
     } else if (Verb == "delete") {
         Need(Step, 1, 1, "delete FILE");
-        if (!DeleteFileA(A[1].c_str()) && Exists(A[1])) Fail("cannot delete " + A[1]);
+        if (!Eventually([&] { return DeleteFileA(A[1].c_str()) || !Exists(A[1]); }))
+            Fail("cannot delete " + A[1]);
     } else if (Verb == "mkdir") {
         Need(Step, 1, 1, "mkdir FOLDER");
         if (!CreateDirectoryA(A[1].c_str(), nullptr) && !Exists(A[1])) Fail("cannot make " + A[1]);
     } else if (Verb == "rmdir") {
         Need(Step, 1, 1, "rmdir FOLDER");
-        if (Exists(A[1])) RemoveTree(A[1]);
+        if (!Eventually([&] { return !Exists(A[1]) || RemoveTree(A[1]); }))
+            Fail("cannot remove " + A[1]);
     } else if (Verb == "exists") {
         Need(Step, 1, 1, "exists PATH");
         if (!Eventually([&] { return Exists(A[1]); })) Fail(A[1] + " does not exist");

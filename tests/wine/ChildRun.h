@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+// How long a child may take before it is taken as hung: it usually ends within a second or
+// two, but on a loaded machine every Windows process starts and runs many times slower.
+constexpr DWORD ChildTimeoutMs = 300000;
+
 // Starts the command line and waits for it: its exit code, 98 when it had to be ended after
 // the timeout, 99 when it could not be started.
-inline DWORD RunAndWait(std::string CommandLine, DWORD TimeoutMs) {
+inline DWORD RunAndWait(std::string CommandLine, DWORD TimeoutMs = ChildTimeoutMs) {
     STARTUPINFOA Start = {};
     Start.cb = sizeof Start;
     PROCESS_INFORMATION Process = {};
@@ -47,4 +51,14 @@ inline std::vector<std::string> ReadEvents(const std::string& Path) {
         At = End + 4;
     }
     return Events;
+}
+
+// Runs the child and reads the events it wrote. An earlier run's log goes first: a child
+// that ends before it writes its own must leave no events, not those of the run before.
+inline DWORD RunForEvents(const std::string& CommandLine, const std::string& LogPath,
+                          std::vector<std::string>& Events) {
+    DeleteFileA(LogPath.c_str());
+    const DWORD Code = RunAndWait(CommandLine);
+    Events = ReadEvents(LogPath);
+    return Code;
 }

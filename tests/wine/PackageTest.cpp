@@ -519,8 +519,7 @@ TRun RunCase(const TCase& Case) {
     const std::string Command =
         "\"" + PathJoin(Case.Disk(1), "SETUP.EXE") + "\" --child \"" + Case.Dir + "\"";
     TRun Run;
-    Run.ExitCode = RunAndWait(Command, 120000);
-    Run.Events = ReadEvents(PathJoin(Case.Dir, "log.txt"));
+    Run.ExitCode = RunForEvents(Command, PathJoin(Case.Dir, "log.txt"), Run.Events);
     return Run;
 }
 

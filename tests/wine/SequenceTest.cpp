@@ -124,7 +124,6 @@ std::string RowDir(const std::string& Name) {
     GetTempPathA(MAX_PATH, Base);
     const std::string Dir = PathJoin(Base, "pv-seq-" + Name);
     CreateDirectoryA(Dir.c_str(), nullptr);
-    DeleteFileA(PathJoin(Dir, "log.txt").c_str());
     return Dir;
 }
 
@@ -134,8 +133,7 @@ TRun RunChild(const std::string& Dir, const std::string& Steps, char Answer) {
     const std::string Command =
         std::string("\"") + Self + "\" --child \"" + Dir + "\" " + Steps + " " + Answer;
     TRun Run;
-    Run.ExitCode = RunAndWait(Command, 60000);
-    Run.Events = ReadEvents(PathJoin(Dir, "log.txt"));
+    Run.ExitCode = RunForEvents(Command, PathJoin(Dir, "log.txt"), Run.Events);
     return Run;
 }
 
@@ -225,6 +223,7 @@ TEST(Sequence, AbortSparesFilesThisRunDidNotWrite) {
     // The copying step writes the archive, then stops: the archive goes, the main program
     // that it did not write stays.
     Run = RunChild(Dir, "11c11", 'y');
+    EXPECT_EQ(Run.ExitCode, 0u);
     EXPECT_EQ(Joined(Run.Events), Joined({"step1", "step2", "step3", Terminated, "buffers freed"}));
     EXPECT_FALSE(FileExists(Archive));
     EXPECT_TRUE(FileExists(Main));

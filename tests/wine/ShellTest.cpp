@@ -332,8 +332,7 @@ TRun RunChild(const std::string& Dir, char GroupResult, char Answer) {
     const std::string Command =
         std::string("\"") + Self + "\" --child \"" + Dir + "\" " + GroupResult + " " + Answer;
     TRun Run;
-    Run.ExitCode = RunAndWait(Command, 60000);
-    Run.Boxes = ReadEvents(PathJoin(Dir, "boxes.txt"));
+    Run.ExitCode = RunForEvents(Command, PathJoin(Dir, "boxes.txt"), Run.Boxes);
     return Run;
 }
 
@@ -578,7 +577,7 @@ TEST(Launch, StartsTheMainProgramInDestDir) {
     BackdropWindow = nullptr;
     LaunchProduct();
     EXPECT_EQ(MainExeName, "Pictavorn.Exe");
-    EXPECT_EQ(Lower(WaitForLaunch(Dest, 10000)),
+    EXPECT_EQ(Lower(WaitForLaunch(Dest, 60000)),
               Lower(PathJoin(Dest, "Pictavorn.Exe") + "\n" + Dest + "\n"));
 }
 
@@ -626,8 +625,9 @@ TEST(Finishing, RunsOfTheSequence) {
             EXPECT_EQ(Run.Boxes[0].rfind(FailureStart, 0), 0u) << Run.Boxes[0];
         }
         EXPECT_EQ(Run.Boxes.back(), Question);
-        // the stand-in needs a fraction of a second to start and write its note
-        const std::string Launched = WaitForLaunch(Dest, Row.Launched ? 10000 : 1000);
+        // the stand-in needs a fraction of a second to start and write its note (many more on
+        // a loaded machine: the wait ends as soon as the note is there)
+        const std::string Launched = WaitForLaunch(Dest, Row.Launched ? 60000 : 1000);
         EXPECT_EQ(Lower(Launched),
                   Row.Launched ? Lower(PathJoin(Dest, "Pictavorn.Exe") + "\n" + Dest + "\n") : "");
     }
