@@ -26,6 +26,10 @@ if [ -e /proc/sys/abi/vsyscall32 ] && ! dpkg -s g++-multilib >/dev/null 2>&1; th
   need+=(g++-multilib)
 fi
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+# qemu-i386 serves wine32 where the kernel cannot run 32-bit code (scripts/test-arch.sh asks).
+if [ -n "${PV_NEED_QEMU:-}" ]; then
+  have qemu-i386 || need+=(qemu-user)
+fi
 wine_ok=1
 [ -x /usr/lib/wine/wine ] || wine_ok=0
 [ -x /usr/lib/wine/wine64 ] || wine_ok=0

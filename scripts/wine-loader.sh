@@ -9,4 +9,8 @@ fi
 . "$PV_ARCH_FILE"
 export WINEARCH=$PV_WINEARCH
 [ "$PV_TEST_ARCH" = i686 ] || export WINELOADER=$PV_WINE
-export PV_ARCH_FILE PV_TEST_ARCH PV_WINE PV_TEST_LOADER
+# Where 32-bit programs are emulated, the prefix and Wine's own services are 64-bit and run
+# natively; only the programs under test run under wine32 (see scripts/emulate-i386.sh).
+PV_WINE_BOOT=${PV_WINE_BOOT:-$PV_WINE}
+PV_EMULATE=${PV_EMULATE:-}
+export PV_ARCH_FILE PV_TEST_ARCH PV_WINE PV_WINE_BOOT PV_EMULATE PV_TEST_LOADER

@@ -11,9 +11,14 @@ build=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 export PV_ARCH_FILE=${PV_ARCH_FILE:-$build/test-arch.env}
 . "$here/wine-loader.sh"
+if [ -n "${PV_EMULATE:-}" ] && [ -z "${PV_IN_EMULATION:-}" ]; then
+  exec bash "$here/emulate-i386.sh" "$build" bash "$0" "$build" "$@"
+fi
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-$PV_TEST_ARCH}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# An emulated program that crashes ends, instead of waiting in a debugger for no one.
+[ -z "$PV_EMULATE" ] || WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 screen=${PV_SCREEN:-800x600x24}
 
 xvfb_pid=
@@ -45,10 +50,10 @@ wineserver_bin=$(dirname "$PV_WINE")/wineserver
 if [ ! -e "$WINEPREFIX/.pv-ready" ]; then
   echo "winebench: creating the Wine prefix $WINEPREFIX ($PV_TEST_ARCH)"
   rm -rf "$WINEPREFIX"
-  "$PV_WINE" wineboot -i >/dev/null 2>&1 || true
+  "$PV_WINE_BOOT" wineboot -i >/dev/null 2>&1 || true
   # Without a window manager Wine leaves captions to one, and each closing window costs
   # two seconds; unmanaged, Wine draws the captions itself.
-  "$PV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$PV_WINE_BOOT" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   # Wine looks for fonts only in the prefix; without them every dialog changes size.
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
@@ -58,5 +63,5 @@ fi
 "$wineserver_bin" -p
 # Start Wine's own services now, with their output elsewhere: started by the first test they
 # would inherit the test runner's pipes and keep it waiting after the last test.
-"$PV_WINE" wineboot >/dev/null 2>&1 </dev/null || true
+"$PV_WINE_BOOT" wineboot >/dev/null 2>&1 </dev/null || true
 "$@"
