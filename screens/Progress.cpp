@@ -6,11 +6,13 @@
 #include "package/Volumes.h"
 #include "screens/Destination.h"
 #include "screens/MeterMath.h"
+#include "setup/Ask.h"
 #include "setup/Failure.h"
 #include "setup/ProceedFlag.h"
 
 TPhaseProc CopyingPhase = GatherVolumes;
 TPhaseProc UnpackingPhase = UnpackPackage;
+bool PhaseCompleted = false;
 
 int32_t MeterPercent = 0;
 int32_t LastDrawnPercent = -1;
@@ -56,9 +58,8 @@ void OnStartWork(HWND Dialog, TPhaseProc Phase) {
     CloseMeter();
     // A quit that came after the phase's last pump (splitting pumps none) is lost as well:
     // the phase has run to its end.
-    MSG Quit;
-    while (PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DropQuit();
+    PhaseCompleted = ProceedFlag != 0;
     EndDialog(Dialog, ProceedFlag);
 }
 

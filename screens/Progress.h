@@ -14,6 +14,10 @@ constexpr UINT UM_STARTWORK = 32000;
 using TPhaseProc = void (*)(HWND Dialog);
 extern TPhaseProc CopyingPhase;   // GatherVolumes
 extern TPhaseProc UnpackingPhase; // UnpackPackage
+// Set when the open progress dialog's phase has run to its end with ProceedFlag 1; a quit
+// that comes after that is lost, as one during the phase is. The sequence clears it before
+// each step.
+extern bool PhaseCompleted;
 
 INT_PTR CALLBACK CopyingDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam);
 INT_PTR CALLBACK UnpackingDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam);

@@ -17,6 +17,12 @@ bool TakeQuit() {
     return Taken;
 }
 
+void DropQuit() {
+    MSG Message;
+    while (PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 int AskUser(HWND Owner, const std::string& Text, const std::string& Caption, UINT Type) {
     const int Answer = MessageBoxA(Owner, Text.c_str(), Caption.c_str(), Type);
     if (!TakeQuit()) return Answer;

@@ -20,4 +20,8 @@ bool TakeQuit();
 
 // MessageBoxA, or AnswerQuit when a quit ended it. The quit is posted again, so that the
 // dialog around the question ends as well.
+// Removes the WM_QUITs waiting in the queue without taking them as a cancel: a progress
+// phase loses a quit while it runs, and also one that comes after its last pump.
+void DropQuit();
+
 int AskUser(HWND Owner, const std::string& Text, const std::string& Caption, UINT Type);

@@ -43,10 +43,18 @@ TTemplate RunDialogStep(HINSTANCE Instance, const TDialogStep& Step) {
     HRSRC Found = FindResourceA(Instance, Step.Template, RT_DIALOG);
     HGLOBAL Loaded = Found ? LoadResource(Instance, Found) : nullptr;
     if (!Loaded) return TTemplate::Missing;
+    PhaseCompleted = false;
     StepResult = static_cast<int32_t>(
         DialogBoxParamA(Instance, Step.Template, BackdropWindow, Step.Procedure, 0));
     FreeResource(Loaded);
-    // A quit ends the dialog with whatever result it held (IDOK under Wine): a cancel.
+    // A quit that reaches a progress dialog after its phase ran to its end (between the
+    // phase's last pump and the dialog's end) is lost, as one during the phase is.
+    if (PhaseCompleted) {
+        DropQuit();
+        return TTemplate::Ran;
+    }
+    // Anywhere else a quit ends the dialog with whatever result it held (IDOK under Wine):
+    // a cancel.
     TakeQuit();
     if (QuitArrived) StepResult = 0;
     return TTemplate::Ran;

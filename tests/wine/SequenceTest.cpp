@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/Progress.h"
 #include "setup/Config.h"
 #include "setup/Failure.h"
 #include "setup/FileIo.h"
@@ -26,7 +27,8 @@ namespace {
 
 std::string ChildDir;   // DestDir of the run, where the log goes
 std::string ChildSteps; // one letter per step: m missing, 1, 0, n (-1), t (raises),
-                        // c (creates its file, then 0), q (a WM_QUIT ends its dialog)
+                        // c (creates its file, then 0), q (a WM_QUIT ends its dialog),
+                        // p (its phase ran to its end, then a quit came, then 1)
 char ChildAnswer = 'n'; // the success question's answer; q: a WM_QUIT ends it
 std::vector<std::string> Log;
 std::vector<HWND> StepDialogs; // the test steps' own dialogs, which are no message boxes
@@ -51,6 +53,11 @@ INT_PTR TestStep(HWND Dialog, int Step) {
         break;
     }
     case 'q': PostQuitMessage(0); break;
+    case 'p':
+        PhaseCompleted = true;
+        PostQuitMessage(0);
+        EndDialog(Dialog, 1);
+        break;
     case 'c': {
         const bool Archive = Step == 2;
         TFile Made;
@@ -189,6 +196,15 @@ TEST(Sequence, DecisionTableAndFinishingOrder) {
         {"1q111", 'y', {"step1", "step2", Terminated, "buffers freed"}},
         {"11q11", 'y', {"step1", "step2", "step3", Terminated, "buffers freed"}},
         {"111q1", 'y', {"step1", "step2", "step3", "step4", Terminated, "buffers freed"}},
+        // a quit after a phase ran to its end is lost, as one during it is
+        {"11p11",
+         'n',
+         {"step1", "step2", "step3", "step4", "step5", "shortcut", "uninstall", Question,
+          "buffers freed"}},
+        {"111p1",
+         'n',
+         {"step1", "step2", "step3", "step4", "step5", "shortcut", "uninstall", Question,
+          "buffers freed"}},
         // the group dialog's Cancel: no shortcut, and the question is still asked
         {"1111q",
          'y',
