@@ -179,9 +179,10 @@ void SplitFiles(HWND Dialog) {
     FreeFileList();
 }
 
-} // namespace
-
-void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+// The decoder calls the two block procedures once per byte; nearly every call finds its byte
+// (or room for it) in the buffer. The rest is kept apart from that case, so that the case needs
+// no saved registers or stack frame.
+[[gnu::noinline]] void ReadArchiveRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
     Actual = 0;
     if (ProceedFlag == 0) return;
     if (!ArchiveFile) return;
@@ -201,7 +202,7 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     Actual = Take;
 }
 
-void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+[[gnu::noinline]] void WriteOutputRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
     if (ProceedFlag == 0) {
         Actual = 0;
         return;
@@ -220,6 +221,26 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     MoveBlockBytes(OutBuffer + OutPos, Buffer, Count);
     OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
+}
+
+} // namespace
+
+void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (__builtin_expect(Count == 1 && InPos <= InCount && ProceedFlag != 0 && ArchiveFile, 1)) {
+        *static_cast<uint8_t*>(Buffer) = InBuffer[InPos++];
+        Actual = 1;
+        return;
+    }
+    ReadArchiveRest(Buffer, Count, Actual);
+}
+
+void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (__builtin_expect(Count == 1 && OutPos <= BufferBlock && ProceedFlag != 0, 1)) {
+        OutBuffer[OutPos++] = *static_cast<const uint8_t*>(Buffer);
+        Actual = 1;
+        return;
+    }
+    WriteOutputRest(Buffer, Count, Actual);
 }
 
 void UnpackPackage(HWND Dialog) {

@@ -58,7 +58,7 @@ int32_t InCount = 0;
 uint16_t OutPos = 1;
 int32_t BytesWritten = 0;
 
-void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+[[gnu::noinline]] void ReadArchiveRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
     Actual = 0;
     if (ProceedFlag == 0) return;
     if (!Io.Archive) return;
@@ -84,7 +84,7 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     Io.SinkAt += Count;
 }
 
-void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+[[gnu::noinline]] void WriteOutputRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
     if (ProceedFlag == 0) {
         Actual = 0;
         return;
@@ -102,6 +102,25 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     MoveBlockBytes(OutBuffer + OutPos, Buffer, Count);
     OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
+}
+
+// The byte found in the buffer, or room found for it, apart from the rest.
+void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (__builtin_expect(Count == 1 && InPos <= InCount && ProceedFlag != 0 && Io.Archive, 1)) {
+        *static_cast<uint8_t*>(Buffer) = InBuffer[InPos++];
+        Actual = 1;
+        return;
+    }
+    ReadArchiveRest(Buffer, Count, Actual);
+}
+
+void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (__builtin_expect(Count == 1 && OutPos <= BlockSize && ProceedFlag != 0, 1)) {
+        OutBuffer[OutPos++] = *static_cast<const uint8_t*>(Buffer);
+        Actual = 1;
+        return;
+    }
+    WriteOutputRest(Buffer, Count, Actual);
 }
 
 double Now() {
