@@ -30,6 +30,11 @@ HPEN FillPen = nullptr, RestPen = nullptr, PreviousPen = nullptr;
 HBRUSH FillBrush = nullptr, RestBrush = nullptr, PreviousBrush = nullptr;
 HFONT PercentFont = nullptr, PreviousFont = nullptr;
 
+// Milliseconds between two looks at the queue while a phase runs.
+constexpr DWORD PumpInterval = 10;
+DWORD LastPump = 0;
+bool PumpDue = true;
+
 TMeterRect ScreenRect(HWND Window) {
     RECT Rect = {};
     GetWindowRect(Window, &Rect);
@@ -89,6 +94,7 @@ INT_PTR CALLBACK UnpackingDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LPAR
 
 void OpenMeter(HWND Dialog) {
     MeterWindow = Dialog;
+    PumpDue = true; // the phase's first block serves the queue
     MeterDC = GetDC(Dialog);
     MeterRect = MeterArea(ScreenRect(GetDlgItem(Dialog, 101)), ScreenRect(Dialog),
                           GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYCAPTION),
@@ -142,6 +148,14 @@ void CloseMeter() {
 }
 
 void PumpMessages() {
+    // Called after every block. Under Wine even a look at an empty queue is a round trip to
+    // the server, which on a busy machine costs more than the block's own work; the queue is
+    // served at the first block of a phase and then every PumpInterval, fast enough for a
+    // click on Cancel and for the meter to reach the screen.
+    const DWORD Now = GetTickCount();
+    if (!PumpDue && Now - LastPump < PumpInterval) return;
+    PumpDue = false;
+    LastPump = Now;
     MSG Message;
     while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
         if (Message.message == WM_QUIT) continue; // dropped: the installation goes on

@@ -182,6 +182,17 @@ DWORD ReadFault(int Volume, uint32_t Position) {
     return ERROR_CRC;
 }
 
+// Set by the watcher once it has clicked Cancel, until the next message box opens.
+std::atomic<bool> Clicked{false};
+
+// A drive as slow as a floppy from the click on Cancel until the question opens: the setup
+// serves its queue at intervals, not after every block, and from a hard disk the rest of
+// volume 1 could be copied within one interval.
+DWORD SlowAfterClick(int Volume, uint32_t Position) {
+    if (Clicked) Sleep(2);
+    return FaultsLeft ? ReadFault(Volume, Position) : 0;
+}
+
 // Between the phases: one byte of the unpacked file changes, as a failing drive would do it.
 void SpoilUnpacked() {
     const std::string Main = PathJoin(DestDir, MainExeName);
@@ -217,6 +228,7 @@ void OnActivate(HWND Window) {
         return;
     }
     if (!GetDlgItem(Window, 0xFFFF)) return;
+    Clicked = false;
     GetWindowTextA(Window, Caption, sizeof Caption);
     GetDlgItemTextA(Window, 0xFFFF, Text, sizeof Text);
     Note(std::string("box|") + OwnerName(GetWindow(Window, GW_OWNER)) + "|" + Caption + "|" + Text +
@@ -261,6 +273,7 @@ DWORD WINAPI Watcher(void*) {
         Sleep(1);
         if (Stage == "copy" && ProgressDialogs[0] && SizeOf(Archive) >= At) {
             ClickCancel(ProgressDialogs[0]);
+            Clicked = true;
             WatcherNote = "cancel|copy";
             return 0;
         }
@@ -297,6 +310,7 @@ int ChildMain(const std::string& Dir) {
     UnpackTestSeam::OutputWritten = RecordWrite;
     FaultsLeft = std::atoi(Setting("faults").c_str());
     if (FaultsLeft) VolumesTestSeam::ReadFault = ReadFault;
+    if (Setting("cancel") == "copy") VolumesTestSeam::ReadFault = SlowAfterClick;
     if (!Setting("spoil-at").empty()) UnpackTestSeam::BeforeSplit = SpoilUnpacked;
     Hook = SetWindowsHookExA(WH_CBT, WatchWindows, nullptr, GetCurrentThreadId());
     HANDLE Thread = nullptr;
