@@ -188,18 +188,27 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 // climb up needs a chain of dependent loads there:
 // - Entry[x]: the node that the walk reaches by the bits x, where it ends at a leaf or at
 //   depth CodeBits, with that depth;
-// - Heap[p]: node p's code with a one bit above it, (1 << depth) | code, so that its
-//   ancestors are at Heap[p] >> 1, >> 2 ... 1 (the root), and NodeAt[h] is the node at h.
+// - Heap[p], for a node above depth CodeBits: its code with a one bit above it,
+//   (1 << depth) | code, so that its ancestors are at Heap[p] >> 1, >> 2 ... 1 (the root);
+//   NodeAt[h] is twice the node at heap index h (or NoNode where h lies under a leaf): the
+//   byte offset of its entry in a table by node, which the climb uses without scaling.
 // A swap exchanges the subtrees under two nodes; the two nodes keep their places, depths and
 // codes, only what hangs below them moves. So what changes is under the two nodes, and only
 // when one of them lies above depth CodeBits. Depth[p] says where that is: exact wherever
-// either it or the true depth is at most CodeBits, and Heap[p] is valid wherever it is.
+// either it or the true depth is at most CodeBits.
 constexpr int CodeBits = 9;
+constexpr int HeapDepth = CodeBits - 1; // the deepest level with heap indices
+constexpr uint16_t NoNode = NodeCount;  // its Heap entry is a scratch slot
+
+// The entry of a table by node at a byte offset, twice the node.
+LZH_INLINE uint16_t& ByOffset(uint16_t* Table, uintptr_t Offset) {
+    return *reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(Table) + Offset);
+}
 
 struct TCodeTable {
-    uint16_t Entry[1 << CodeBits]; // node | depth << 10
-    uint16_t NodeAt[2 << CodeBits];
-    uint16_t Heap[NodeCount + SymbolCount + 1]; // and a slot for each leaf's "children"
+    uint16_t Entry[1 << CodeBits];  // node | depth << 10
+    uint16_t NodeAt[1 << CodeBits]; // heap indices of depths 0 to HeapDepth, node * 2
+    uint16_t Heap[NodeCount + 1];
     uint8_t Depth[NodeCount];
 
     // Node p now sits at heap index h, depth d; its subtree is seen down to relative depth
@@ -208,16 +217,21 @@ struct TCodeTable {
         Depth[p] = static_cast<uint8_t>(d < 255 ? d : 255);
         int c = Child[p];
         bool Leaf = c >= NodeCount;
-        if (d <= CodeBits) {
+        if (d <= HeapDepth) {
             Heap[p] = static_cast<uint16_t>(h);
-            NodeAt[h] = static_cast<uint16_t>(p);
-            if (Leaf || d == CodeBits) {
-                int Shift = CodeBits - d;
-                uint16_t e = static_cast<uint16_t>(p | d << 10);
-                uint16_t* First = Entry + ((h - (1u << d)) << Shift);
-                for (int i = 0; i < 1 << Shift; i++)
-                    First[i] = e;
-            }
+            NodeAt[h] = static_cast<uint16_t>(p * 2);
+            // Under a leaf nothing may name a node: a swap carries these slots along.
+            if (Leaf)
+                for (int j = 1; j <= HeapDepth - d; j++)
+                    for (unsigned i = 0; i < 1u << j; i++)
+                        NodeAt[(h << j) + i] = NoNode * 2;
+        }
+        if (d <= CodeBits && (Leaf || d == CodeBits)) {
+            int Shift = CodeBits - d;
+            uint16_t e = static_cast<uint16_t>(p | d << 10);
+            uint16_t* First = Entry + ((h - (1u << d)) << Shift);
+            for (int i = 0; i < 1 << Shift; i++)
+                First[i] = e;
         }
         if (Leaf || Below == 0) return;
         Place(Child, c, d + 1, h * 2, Below - 1);
@@ -225,70 +239,53 @@ struct TCodeTable {
     }
 
     void Build(const int16_t* Child) {
-        NodeAt[0] = SpareNode; // above the root, for the climb's fixed count of steps
+        NodeAt[0] = SpareNode * 2; // above the root, for the climb's fixed count of steps
         Place(Child, RootNode, 0, 1, NodeCount);
     }
 
-    // The nodes under p, now at heap index h, down to Levels more levels: only their heap
-    // indices change when the subtree moves to another node at the same depth.
-    void Rehome(const int16_t* Child, int p, unsigned h, int Levels) {
-        int c = Child[p];
-        if (c >= NodeCount) return;
-        Heap[c] = static_cast<uint16_t>(h * 2);
-        NodeAt[h * 2] = static_cast<uint16_t>(c);
-        Heap[c + 1] = static_cast<uint16_t>(h * 2 + 1);
-        NodeAt[h * 2 + 1] = static_cast<uint16_t>(c + 1);
-        if (--Levels == 0) return;
-        Rehome(Child, c, h * 2, Levels);
-        Rehome(Child, c + 1, h * 2 + 1, Levels);
-    }
-
-    // Node p, one level above the table's depth, now holds a leaf or two nodes at that depth;
-    // without a branch on which, as either is as likely. Below a leaf the heap indices and
-    // nodes go to slots that nothing reads.
-    LZH_INLINE void OneAbove(const int16_t* Child, int p) {
-        unsigned h = Heap[p];
-        int c = Child[p];
-        bool Leaf = c >= NodeCount;
-        uint16_t* E = Entry + ((h - (1u << (CodeBits - 1))) << 1);
-        E[0] = static_cast<uint16_t>(Leaf ? p | (CodeBits - 1) << 10 : c | CodeBits << 10);
-        E[1] = static_cast<uint16_t>(Leaf ? p | (CodeBits - 1) << 10 : (c + 1) | CodeBits << 10);
-        Heap[c] = static_cast<uint16_t>(h * 2);
-        Heap[c + 1] = static_cast<uint16_t>(h * 2 + 1);
-        NodeAt[h * 2] = static_cast<uint16_t>(c);
-        NodeAt[h * 2 + 1] = static_cast<uint16_t>(c + 1);
+    // Node p's heap index, also at depth CodeBits, where it comes from the parent's; deeper
+    // it does not matter.
+    unsigned HeapIndex(const int16_t* Child, const int16_t* Parent, int p) const {
+        if (Depth[p] <= HeapDepth) return Heap[p];
+        int q = Parent[p];
+        return Heap[q] * 2u + static_cast<unsigned>(p - Child[q]);
     }
 
     // After nodes a and b exchanged their subtrees.
-    LZH_NOINLINE void Swapped(const int16_t* Child, int a, int b) {
-        int Da = Depth[a], Db = Depth[b];
-        int Top = Da < Db ? Da : Db;
-        if (Top >= CodeBits) return;
-        if (Da == CodeBits - 1 && Db == Da) {
-            OneAbove(Child, a);
-            OneAbove(Child, b);
+    LZH_NOINLINE void Swapped(const int16_t* Child, const int16_t* Parent, int a, int b) {
+        int D = Depth[a];
+        if (LZH_UNLIKELY(D != Depth[b])) {
+            int Top = D < Depth[b] ? D : Depth[b];
+            if (Top >= CodeBits) return;
+            Place(Child, a, D, HeapIndex(Child, Parent, a), CodeBits - Top);
+            Place(Child, b, Depth[b], HeapIndex(Child, Parent, b), CodeBits - Top);
             return;
         }
-        if (Da == Db) {
-            // Nearly every swap: each subtree takes the other's place and keeps its depths,
-            // so their table entries trade places whole, and only heap indices below change.
-            int Shift = CodeBits - Da;
-            uint16_t* A = Entry + ((Heap[a] - (1u << Da)) << Shift);
-            uint16_t* B = Entry + ((Heap[b] - (1u << Da)) << Shift);
-            // A leaf's entries name its node, which stays where it was.
-            const uint16_t Ea = static_cast<uint16_t>(a | Da << 10);
-            const uint16_t Eb = static_cast<uint16_t>(b | Da << 10);
-            for (int i = 0; i < 1 << Shift; i++) {
-                uint16_t t = A[i];
-                A[i] = B[i] == Eb ? Ea : B[i];
-                B[i] = t == Ea ? Eb : t;
+        if (D >= CodeBits) return;
+        // Nearly every swap: each subtree takes the other's place and keeps its depths, so
+        // their table entries trade places whole, and so do their nodes at each level below.
+        unsigned Ha = Heap[a], Hb = Heap[b];
+        int Shift = CodeBits - D;
+        uint16_t* A = Entry + ((Ha - (1u << D)) << Shift);
+        uint16_t* B = Entry + ((Hb - (1u << D)) << Shift);
+        // A leaf's entries name its node, which stays where it was.
+        const uint16_t Ea = static_cast<uint16_t>(a | D << 10);
+        const uint16_t Eb = static_cast<uint16_t>(b | D << 10);
+        for (int i = 0; i < 1 << Shift; i++) {
+            uint16_t t = A[i];
+            A[i] = B[i] == Eb ? Ea : B[i];
+            B[i] = t == Ea ? Eb : t;
+        }
+        for (int j = 1; j <= HeapDepth - D; j++) {
+            unsigned Pa = Ha << j, Pb = Hb << j;
+            for (unsigned i = 0; i < 1u << j; i++) {
+                uint16_t x = NodeAt[Pa + i], y = NodeAt[Pb + i];
+                NodeAt[Pa + i] = y;
+                NodeAt[Pb + i] = x;
+                ByOffset(Heap, y) = static_cast<uint16_t>(Pa + i);
+                ByOffset(Heap, x) = static_cast<uint16_t>(Pb + i);
             }
-            Rehome(Child, a, Heap[a], Shift);
-            Rehome(Child, b, Heap[b], Shift);
-            return;
         }
-        Place(Child, a, Da, Heap[a], CodeBits - Top);
-        Place(Child, b, Db, Heap[b], CodeBits - Top);
     }
 };
 
@@ -319,21 +316,22 @@ struct TTree {
     // Swaps node n, whose frequency is now k, with node l, the last one still below k.
     LZH_INLINE void Move(intptr_t n, intptr_t l, uint16_t k) const {
         SwapNodes(Freq, Child, Parent, n, l, k);
-        Codes->Swapped(Child, static_cast<int>(n), static_cast<int>(l));
+        Codes->Swapped(Child, Parent, static_cast<int>(n), static_cast<int>(l));
     }
 
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
-    // needed: 0, or else the heap index of the node that needs one. Nine of them whatever
-    // the depth: past the root the index is 0, at which NodeAt has the spare node, which
-    // never needs a move.
+    // needed: 0, or else the heap index of the node that needs one. As many steps as there
+    // are levels with heap indices, whatever the depth: past the root the index is 0, at
+    // which NodeAt has the spare node, which never needs a move.
     LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
         const uint16_t* NodeAt = Codes->NodeAt;
         LZH_UNROLL
-        for (int Step = 1; Step <= CodeBits; Step++) {
-            uint16_t* f = Freq + NodeAt[h >> Step];
-            uint16_t k = static_cast<uint16_t>(f[0] + 1);
-            f[0] = k;
-            if (LZH_UNLIKELY(f[1] < k)) return h >> Step;
+        for (int Step = 1; Step <= HeapDepth; Step++) {
+            h >>= 1;
+            uintptr_t a = NodeAt[h];
+            uint16_t k = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
+            ByOffset(Freq, a) = k;
+            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) < k)) return h;
         }
         return 0;
     }
@@ -357,24 +355,22 @@ struct TTree {
         // Two leaves (or n with itself) leave the table as it was: its entries name nodes,
         // which keep their places. A leaf traded for a subtree is the rare case.
         if (LZH_UNLIKELY(j < NodeCount))
-            Codes->Swapped(Child, static_cast<int>(n), static_cast<int>(l));
-        // Above the leaf, moves are rare. Within the table's depth the ancestors come from
-        // the heap index; below it, and so for long codes, from Parent.
+            Codes->Swapped(Child, Parent, static_cast<int>(n), static_cast<int>(l));
+        // Above the leaf, moves are rare. Each step up starts from Parent; from a node with a
+        // heap index on, the rest of the ancestors come from it.
         for (;;) {
-            if (Codes->Depth[l] <= CodeBits) {
-                uintptr_t h = ClimbByHeap(Codes->Heap[l]);
-                if (h == 0) return;
-                n = Codes->NodeAt[h];
-                k = Freq[n];
-            } else {
-                n = Parent[l];
-                k = static_cast<uint16_t>(Freq[n] + 1);
-                Freq[n] = k;
-                if (LZH_LIKELY(Freq[n + 1] >= k)) {
-                    if (n == RootNode) return;
+            n = Parent[l];
+            k = static_cast<uint16_t>(Freq[n] + 1);
+            Freq[n] = k;
+            if (LZH_LIKELY(Freq[n + 1] >= k)) {
+                if (LZH_UNLIKELY(Codes->Depth[n] > HeapDepth)) {
                     l = n;
                     continue;
                 }
+                uintptr_t h = ClimbByHeap(Codes->Heap[n]);
+                if (h == 0) return;
+                n = Codes->NodeAt[h] / 2;
+                k = Freq[n];
             }
             l = LastBelow(Freq, n, k);
             Move(n, l, k);
