@@ -200,6 +200,16 @@ constexpr int CodeBits = 9;
 constexpr int HeapDepth = CodeBits - 1; // the deepest level with heap indices
 constexpr uint16_t NoNode = NodeCount;  // its Heap entry is a scratch slot
 
+LZH_INLINE uint32_t Load32(const uint16_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+LZH_INLINE void Store32(uint16_t* p, uint32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
 // The entry of a table by node at a byte offset, twice the node.
 LZH_INLINE uint16_t& ByOffset(uint16_t* Table, uintptr_t Offset) {
     return *reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(Table) + Offset);
@@ -254,27 +264,45 @@ struct TCodeTable {
     // After nodes a and b exchanged their subtrees.
     LZH_NOINLINE void Swapped(const int16_t* Child, const int16_t* Parent, int a, int b) {
         int D = Depth[a];
-        if (LZH_UNLIKELY(D != Depth[b])) {
-            int Top = D < Depth[b] ? D : Depth[b];
-            if (Top >= CodeBits) return;
-            Place(Child, a, D, HeapIndex(Child, Parent, a), CodeBits - Top);
-            Place(Child, b, Depth[b], HeapIndex(Child, Parent, b), CodeBits - Top);
-            return;
-        }
-        if (D >= CodeBits) return;
-        // Nearly every swap: each subtree takes the other's place and keeps its depths, so
-        // their table entries trade places whole, and so do their nodes at each level below.
+        if (LZH_UNLIKELY(D != Depth[b])) return SwappedAcross(Child, Parent, a, b);
+        // Nearly every swap is at depth 8 or 7: at a fixed depth the loops unroll and end
+        // without a guess.
+        if (D == CodeBits - 1)
+            SwappedAt<CodeBits - 1>(a, b);
+        else if (D == CodeBits - 2)
+            SwappedAt<CodeBits - 2>(a, b);
+        else if (D < CodeBits)
+            SwappedAt(a, b, D);
+    }
+
+    // Nodes a and b at different depths: the subtrees change depth, so what lies above
+    // depth CodeBits in them is placed anew. Apart, so that the common case saves fewer
+    // registers.
+    LZH_NOINLINE void SwappedAcross(const int16_t* Child, const int16_t* Parent, int a, int b) {
+        int Top = Depth[a] < Depth[b] ? Depth[a] : Depth[b];
+        if (Top >= CodeBits) return;
+        Place(Child, a, Depth[a], HeapIndex(Child, Parent, a), CodeBits - Top);
+        Place(Child, b, Depth[b], HeapIndex(Child, Parent, b), CodeBits - Top);
+    }
+
+    // Nodes a and b at the same depth D: each subtree takes the other's place and keeps its
+    // depths, so their table entries trade places whole, and so do their nodes at each level
+    // below.
+    template <int FixedDepth = -1> LZH_INLINE void SwappedAt(int a, int b, int D = FixedDepth) {
+        if (FixedDepth >= 0) D = FixedDepth;
         unsigned Ha = Heap[a], Hb = Heap[b];
         int Shift = CodeBits - D;
         uint16_t* A = Entry + ((Ha - (1u << D)) << Shift);
         uint16_t* B = Entry + ((Hb - (1u << D)) << Shift);
-        // A leaf's entries name its node, which stays where it was.
-        const uint16_t Ea = static_cast<uint16_t>(a | D << 10);
-        const uint16_t Eb = static_cast<uint16_t>(b | D << 10);
-        for (int i = 0; i < 1 << Shift; i++) {
-            uint16_t t = A[i];
-            A[i] = B[i] == Eb ? Ea : B[i];
-            B[i] = t == Ea ? Eb : t;
+        // Two entries at a time. A leaf's entries, all of its node's, name that node, which
+        // stays where it was: they turn from a to b on the way, or the other way round.
+        const uint32_t Ea = (a | D << 10) * 0x10001u, Eb = (b | D << 10) * 0x10001u;
+        const uint32_t FlipA = (0u - (Load32(A) == Ea)) & (Ea ^ Eb);
+        const uint32_t FlipB = (0u - (Load32(B) == Eb)) & (Ea ^ Eb);
+        for (int i = 0; i < 1 << Shift; i += 2) {
+            uint32_t x = Load32(A + i), y = Load32(B + i);
+            Store32(A + i, y ^ FlipB);
+            Store32(B + i, x ^ FlipA);
         }
         for (int j = 1; j <= HeapDepth - D; j++) {
             unsigned Pa = Ha << j, Pb = Hb << j;
