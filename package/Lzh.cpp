@@ -447,8 +447,8 @@ struct TBits {
 
 // One byte per request.
 LZH_INLINE uint32_t ReadByte(TBlockProc ReadProc) {
-    uint8_t b = 0;
-    uint16_t Actual = 0;
+    uint8_t b;
+    uint16_t Actual = 0; // should the procedure leave it, the byte counts as not read
     ReadProc(&b, 1, Actual);
     return Actual == 1 ? b : 0;
 }
@@ -539,22 +539,25 @@ void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
         }
         Tree.CountFromLeaf(Leaf);
 
+        // Each byte goes into the ring before the write request: the ring keeps what was
+        // decoded, whatever the procedure does with its buffer, and nothing is reloaded after
+        // the call.
         if (c < 256) {
             uint8_t b = static_cast<uint8_t>(c);
-            WriteProc(&b, 1, Actual);
             Ring[r] = b;
             r = (r + 1) & (RingSize - 1);
             Done++;
+            WriteProc(&b, 1, Actual);
         } else {
             int Length = c - 256 + MatchThreshold + 1;
             unsigned Start = (r - DecodeMatchPosition(ReadProc, Bits) - 1) & (RingSize - 1);
+            Done += Length;
             for (int k = 0; k < Length; k++) {
                 uint8_t b = Ring[(Start + k) & (RingSize - 1)];
-                WriteProc(&b, 1, Actual);
                 Ring[r] = b;
                 r = (r + 1) & (RingSize - 1);
+                WriteProc(&b, 1, Actual);
             }
-            Done += Length;
         }
     }
     // Releasing heap tables cannot fail, so LzhFreeFailedMessage has no path to be raised on.
