@@ -348,19 +348,22 @@ struct TTree {
     }
 
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
-    // needed: 0, or else the heap index of the node that needs one. As many steps as there
-    // are levels with heap indices, whatever the depth: past the root the index is 0, at
-    // which NodeAt has the spare node, which never needs a move.
+    // needed: 0, or else the heap index of the node that needs one. One step fewer than
+    // there are levels with heap indices, whatever the depth: past the root the index is 0,
+    // at which NodeAt has the spare node, which never needs a move; from the deepest level
+    // the last step, to the root, which never needs a move either, is a plain count.
     LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
         const uint16_t* NodeAt = Codes->NodeAt;
+        const uintptr_t From = h;
         LZH_UNROLL
-        for (int Step = 1; Step <= HeapDepth; Step++) {
+        for (int Step = 1; Step < HeapDepth; Step++) {
             h >>= 1;
             uintptr_t a = NodeAt[h];
             uint16_t k = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
             ByOffset(Freq, a) = k;
             if (LZH_UNLIKELY(ByOffset(Freq, a + 2) < k)) return h;
         }
+        Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (From >> HeapDepth));
         return 0;
     }
 
