@@ -46,12 +46,18 @@ const uint8_t PositionLength[256] = {
 
 namespace {
 
-// NodeFreq entries beyond the sentinel, so that the decoder's scan may load eight entries from
-// any node and find them in order.
-constexpr int FreqPadding = 9;
+// How many entries the decoder's scan loads at a time.
+#ifdef __SSE2__
+constexpr int ScanWidth = 16;
+#else
+constexpr int ScanWidth = 8;
+#endif
+// NodeFreq entries beyond the sentinel, so that the scan may load its entries from any node
+// and find them in order.
+constexpr int FreqPadding = ScanWidth + 1;
 // Past what the scan loads: a node above the root that the decoder's climb may count freely,
 // as its successor stays 0xFFFF.
-constexpr int SpareNode = NodeCount + 8;
+constexpr int SpareNode = NodeCount + ScanWidth;
 
 template <typename T> T* AllocOne(size_t Count) {
     if (LzhTestSeam::FailAllocation > 0 && --LzhTestSeam::FailAllocation == 0) return nullptr;
@@ -162,14 +168,19 @@ namespace {
 LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
     intptr_t l = n + 1;
 #ifdef __SSE2__
+    // Sixteen at a time: runs of equal frequencies longer than eight are common enough among
+    // the leaves that a second round would often be guessed wrong.
     const __m128i K = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i Zero = _mm_setzero_si128();
     for (;;) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l));
-        // Lanes at k or above, where k - v saturates to 0.
+        __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l));
+        __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l + 8));
+        // Lanes at k or above, where k - v saturates to 0; one bit each.
         unsigned Stop = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(K, v), _mm_setzero_si128())));
-        if (LZH_LIKELY(Stop != 0)) return l + __builtin_ctz(Stop) / 2 - 1;
-        l += 8;
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_subs_epu16(K, v0), Zero),
+                                              _mm_cmpeq_epi16(_mm_subs_epu16(K, v1), Zero))));
+        if (LZH_LIKELY(Stop != 0)) return l + __builtin_ctz(Stop) - 1;
+        l += 16;
     }
 #else
     // Eight at a time, without a branch on where in the eight the run ends: the entries below
