@@ -446,6 +446,54 @@ void UpdateTree(TLzhTables& Tables, int Symbol) {
 
 namespace {
 
+// RebuildTree in one pass, for the decoder. The halved leaves are in order, and the new nodes
+// are made in order of frequency, each placed after every node whose frequency is equal or
+// lower, the leaves not yet paired included: so the table is the merge of the two, a leaf
+// first where they are equal, and the pair that makes a node already has its final places.
+void RebuildByMerge(TLzhTables& Tables) {
+    uint16_t* Freq = Tables.NodeFreq;
+    int16_t* Child = Tables.NodeChild;
+    uint16_t LeafFreq[SymbolCount], MadeFreq[SymbolCount - 1];
+    int16_t LeafChild[SymbolCount], MadeChild[SymbolCount - 1];
+    int Leaves = 0;
+    for (int i = 0; i < NodeCount; i++) {
+        if (Child[i] >= NodeCount) {
+            LeafFreq[Leaves] = static_cast<uint16_t>((Freq[i] + 1) / 2);
+            LeafChild[Leaves] = Child[i];
+            Leaves++;
+        }
+    }
+    int Leaf = 0, Placed = 0, Made = 0, p = 0;
+    // Puts the next node of the merge at p.
+    auto PlaceNext = [&] {
+        if (Placed < Made && (Leaf == SymbolCount || MadeFreq[Placed] < LeafFreq[Leaf])) {
+            Freq[p] = MadeFreq[Placed];
+            Child[p] = MadeChild[Placed];
+            Placed++;
+        } else {
+            Freq[p] = LeafFreq[Leaf];
+            Child[p] = LeafChild[Leaf];
+            Leaf++;
+        }
+        p++;
+    };
+    for (int i = 0; Made < SymbolCount - 1; i += 2) {
+        while (p <= i + 1)
+            PlaceNext();
+        MadeFreq[Made] = static_cast<uint16_t>(Freq[i] + Freq[i + 1]);
+        MadeChild[Made] = static_cast<int16_t>(i);
+        Made++;
+    }
+    while (p < NodeCount)
+        PlaceNext();
+    int16_t* Parent = Tables.NodeParent;
+    for (int i = 0; i < NodeCount; i++) {
+        int k = Child[i];
+        Parent[k] = static_cast<int16_t>(i);
+        if (k < NodeCount) Parent[k + 1] = static_cast<int16_t>(i);
+    }
+}
+
 // Releases the tables however the decoding run ends.
 struct TTablesGuard {
     TLzhTables& Tables;
@@ -547,7 +595,7 @@ void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
         }
         int c = static_cast<int>(n) - NodeCount;
         if (LZH_UNLIKELY(Tree.Freq[RootNode] == FreqLimit)) {
-            RebuildTree(Tables);
+            RebuildByMerge(Tables);
             Codes.Build(Child);
             Leaf = Tree.Parent[n];
         }
