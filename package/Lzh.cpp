@@ -494,10 +494,19 @@ void RebuildByMerge(TLzhTables& Tables) {
     }
 }
 
-// Releases the tables however the decoding run ends.
-struct TTablesGuard {
-    TLzhTables& Tables;
-    ~TTablesGuard() { FreeTables(Tables); }
+struct TNodeTables {
+    uint16_t Freq[NodeCount + 1 + FreqPadding];
+    int16_t Child[NodeCount];
+    int16_t Parent[NodeCount + SymbolCount];
+};
+
+// Releases the ring however the decoding run ends.
+struct TRingGuard {
+    uint8_t* Ring;
+    ~TRingGuard() {
+        delete[] Ring;
+        --LzhTestSeam::LiveTables;
+    }
 };
 
 // The bit reader's state, passed by value so that it stays in registers in the decoding loop:
@@ -553,16 +562,20 @@ LZH_INLINE unsigned DecodeMatchPosition(TBlockProc ReadProc, TBits& Bits) {
 } // namespace
 
 void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
-    TLzhTables Tables;
-    if (!AllocTables(Tables)) throw ElzhException(LzhNoMemoryMessage);
-    TTablesGuard Guard{Tables};
+    uint8_t* const Ring = AllocOne<uint8_t>(RingSize);
+    if (!Ring) throw ElzhException(LzhNoMemoryMessage);
+    ++LzhTestSeam::LiveTables;
+    TRingGuard Guard{Ring};
 
+    // The node tables in this call's frame, beside the code table: the loop reaches them
+    // from the frame, with no register of its own, which it needs for its calls' company.
+    TNodeTables Nodes;
+    TLzhTables Tables{Nodes.Freq, Nodes.Child, Nodes.Parent, Ring};
     StartTree(Tables);
-    uint8_t* const Ring = Tables.RingBuffer;
-    const int16_t* const Child = Tables.NodeChild;
+    const int16_t* const Child = Nodes.Child;
     TCodeTable Codes;
     Codes.Build(Child);
-    const TTree Tree{Tables.NodeFreq, Tables.NodeChild, Tables.NodeParent, &Codes};
+    const TTree Tree{Nodes.Freq, Nodes.Child, Nodes.Parent, &Codes};
     for (int i = 0; i < RingStart; i++)
         Ring[i] = ' ';
     // Never set by the format; zero so that a stray match reads something fixed.

@@ -328,22 +328,18 @@ TEST_F(LzhDecoder, CallbackExceptionPassesThroughAfterRelease) {
     }
 }
 
+// The decoder's one table from the heap is its ring; the node tables are in its frame.
 TEST_F(LzhDecoder, AllocationFailureRaisesBeforeAnyRequest) {
-    for (int Which = 1; Which <= 4; Which++) {
-        SCOPED_TRACE(Which);
-        LzhTestSeam::FailAllocation = Which;
-        Io = TIo();
-        try {
-            LzhDecode(10, ReadByte, WriteByte);
-            ADD_FAILURE() << "no exception";
-        } catch (const ElzhException& e) {
-            EXPECT_STREQ(e.what(), "LZH : Cannot get memory for dictionary tables");
-        }
-        EXPECT_EQ(Io.Reads, 0);
-        EXPECT_TRUE(Io.Output.empty());
-        EXPECT_EQ(LzhTestSeam::LiveTables, 0);
-        LzhTestSeam::FailAllocation = 0;
+    LzhTestSeam::FailAllocation = 1;
+    try {
+        LzhDecode(10, ReadByte, WriteByte);
+        ADD_FAILURE() << "no exception";
+    } catch (const ElzhException& e) {
+        EXPECT_STREQ(e.what(), "LZH : Cannot get memory for dictionary tables");
     }
+    EXPECT_EQ(Io.Reads, 0);
+    EXPECT_TRUE(Io.Output.empty());
+    EXPECT_EQ(LzhTestSeam::LiveTables, 0);
 }
 
 TEST_F(LzhDecoder, AgreesWithThePlainTreeProceduresOnArbitraryInput) {
