@@ -583,22 +583,24 @@ void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
         Ring[i] = 0;
     TBits Bits{0, 0};
     unsigned r = RingStart;
-    // Unsigned, as a final match may pass INT32_MAX; it ends below Limit + MaxMatch.
-    const uint32_t Limit = Count > 0 ? static_cast<uint32_t>(Count) : 0;
-    uint32_t Done = 0;
+    // Bytes still to hand over; a final match may take it below 0, to -(MaxMatch - 1).
+    int32_t Left = Count;
     uint16_t Actual = 0;
 
-    while (Done < Limit && ProceedFlag != 0) {
+    while (Left > 0 && ProceedFlag != 0) {
         // The first bits through the table, taken as the walk takes them: the reader, full
-        // enough for all of them at the start, refills before the last one if it ran low.
+        // enough for all of them at the start, refills before the last one if it would have
+        // fewer than nine left then. That byte goes in after the bits it has, before the
+        // shift, so that all of them are taken in one.
         if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
         unsigned e = Codes.Entry[Bits.Buffer >> (32 - CodeBits)];
-        unsigned Taken = (e >> 10) - 1;
+        unsigned Taken = e >> 10;
+        if (Bits.Count < Taken + 8) {
+            Bits.Buffer |= ReadByte(ReadProc) << (24 - Bits.Count);
+            Bits.Count += 8;
+        }
         Bits.Buffer <<= Taken;
         Bits.Count -= Taken;
-        if (Bits.Count <= 8) Bits = Refill(ReadProc, Bits);
-        Bits.Buffer <<= 1;
-        Bits.Count--;
         intptr_t Leaf = e & 1023; // the node holding the leaf, once the walk ends
         intptr_t n = Child[Leaf];
         // Codes longer than the table's, bit by bit.
@@ -621,12 +623,12 @@ void LzhDecode(int32_t Count, TBlockProc ReadProc, TBlockProc WriteProc) {
             uint8_t b = static_cast<uint8_t>(c);
             Ring[r] = b;
             r = (r + 1) & (RingSize - 1);
-            Done++;
+            Left--;
             WriteProc(&b, 1, Actual);
         } else {
             int Length = c - 256 + MatchThreshold + 1;
             unsigned Start = (r - DecodeMatchPosition(ReadProc, Bits) - 1) & (RingSize - 1);
-            Done += Length;
+            Left -= Length;
             for (int k = 0; k < Length; k++) {
                 uint8_t b = Ring[(Start + k) & (RingSize - 1)];
                 Ring[r] = b;
