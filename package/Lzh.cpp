@@ -155,12 +155,15 @@ namespace {
 #define LZH_LIKELY(x) __builtin_expect(!!(x), 1)
 #define LZH_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define LZH_UNROLL _Pragma("GCC unroll 16")
+// Keeps the compiler from deriving later values of x from earlier ones.
+#define LZH_OPAQUE(x) __asm__("" : "+r"(x))
 #else
 #define LZH_INLINE inline
 #define LZH_NOINLINE
 #define LZH_LIKELY(x) (x)
 #define LZH_UNLIKELY(x) (x)
 #define LZH_UNROLL
+#define LZH_OPAQUE(x)
 #endif
 
 // The highest index from n + 1 on whose frequency is below k, less one: where node n goes when
@@ -368,6 +371,8 @@ struct TTree {
         const uintptr_t From = h;
         LZH_UNROLL
         for (int Step = 1; Step < HeapDepth; Step++) {
+            // One shift a step: recomputed from the first index, each costs a copy as well.
+            LZH_OPAQUE(h);
             h >>= 1;
             uintptr_t a = NodeAt[h];
             uint16_t k = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
