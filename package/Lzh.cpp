@@ -114,10 +114,13 @@ void StartTree(TLzhTables& Tables) {
     Parent[RootNode] = 0;
 }
 
-void RebuildTree(TLzhTables& Tables) {
+namespace {
+
+// The leaves, in the order of their nodes, with their frequencies halved rounding up, to the
+// first SymbolCount places.
+void HalveLeaves(TLzhTables& Tables) {
     uint16_t* Freq = Tables.NodeFreq;
     int16_t* Child = Tables.NodeChild;
-    int16_t* Parent = Tables.NodeParent;
     int j = 0;
     for (int i = 0; i < NodeCount; i++) {
         if (Child[i] >= NodeCount) {
@@ -126,8 +129,27 @@ void RebuildTree(TLzhTables& Tables) {
             j++;
         }
     }
+}
+
+// Each node's parent, and each leaf's node, from the children.
+void SetParents(TLzhTables& Tables) {
+    const int16_t* Child = Tables.NodeChild;
+    int16_t* Parent = Tables.NodeParent;
+    for (int i = 0; i < NodeCount; i++) {
+        int k = Child[i];
+        Parent[k] = static_cast<int16_t>(i);
+        if (k < NodeCount) Parent[k + 1] = static_cast<int16_t>(i);
+    }
+}
+
+} // namespace
+
+void RebuildTree(TLzhTables& Tables) {
+    uint16_t* Freq = Tables.NodeFreq;
+    int16_t* Child = Tables.NodeChild;
+    HalveLeaves(Tables);
     int i = 0;
-    for (j = SymbolCount; j < NodeCount; j++) {
+    for (int j = SymbolCount; j < NodeCount; j++) {
         uint16_t f = static_cast<uint16_t>(Freq[i] + Freq[i + 1]);
         Freq[j] = f;
         int k = j - 1;
@@ -140,11 +162,7 @@ void RebuildTree(TLzhTables& Tables) {
         Child[k] = static_cast<int16_t>(i);
         i += 2;
     }
-    for (i = 0; i < NodeCount; i++) {
-        int k = Child[i];
-        Parent[k] = static_cast<int16_t>(i);
-        if (k < NodeCount) Parent[k + 1] = static_cast<int16_t>(i);
-    }
+    SetParents(Tables);
 }
 
 namespace {
@@ -460,14 +478,9 @@ void RebuildByMerge(TLzhTables& Tables) {
     int16_t* Child = Tables.NodeChild;
     uint16_t LeafFreq[SymbolCount], MadeFreq[SymbolCount - 1];
     int16_t LeafChild[SymbolCount], MadeChild[SymbolCount - 1];
-    int Leaves = 0;
-    for (int i = 0; i < NodeCount; i++) {
-        if (Child[i] >= NodeCount) {
-            LeafFreq[Leaves] = static_cast<uint16_t>((Freq[i] + 1) / 2);
-            LeafChild[Leaves] = Child[i];
-            Leaves++;
-        }
-    }
+    HalveLeaves(Tables);
+    std::memcpy(LeafFreq, Freq, sizeof LeafFreq);
+    std::memcpy(LeafChild, Child, sizeof LeafChild);
     int Leaf = 0, Placed = 0, Made = 0, p = 0;
     // Puts the next node of the merge at p.
     auto PlaceNext = [&] {
@@ -491,12 +504,7 @@ void RebuildByMerge(TLzhTables& Tables) {
     }
     while (p < NodeCount)
         PlaceNext();
-    int16_t* Parent = Tables.NodeParent;
-    for (int i = 0; i < NodeCount; i++) {
-        int k = Child[i];
-        Parent[k] = static_cast<int16_t>(i);
-        if (k < NodeCount) Parent[k + 1] = static_cast<int16_t>(i);
-    }
+    SetParents(Tables);
 }
 
 struct TNodeTables {
