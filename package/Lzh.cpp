@@ -117,15 +117,13 @@ void StartTree(TLzhTables& Tables) {
 namespace {
 
 // The leaves, in the order of their nodes, with their frequencies halved rounding up, to the
-// first SymbolCount places.
-void HalveLeaves(TLzhTables& Tables) {
-    uint16_t* Freq = Tables.NodeFreq;
-    int16_t* Child = Tables.NodeChild;
+// first SymbolCount places of ToFreq and ToChild, which may be Freq and Child themselves.
+void HalveLeaves(const uint16_t* Freq, const int16_t* Child, uint16_t* ToFreq, int16_t* ToChild) {
     int j = 0;
     for (int i = 0; i < NodeCount; i++) {
         if (Child[i] >= NodeCount) {
-            Freq[j] = static_cast<uint16_t>((Freq[i] + 1) / 2);
-            Child[j] = Child[i];
+            ToFreq[j] = static_cast<uint16_t>((Freq[i] + 1) / 2);
+            ToChild[j] = Child[i];
             j++;
         }
     }
@@ -147,7 +145,7 @@ void SetParents(TLzhTables& Tables) {
 void RebuildTree(TLzhTables& Tables) {
     uint16_t* Freq = Tables.NodeFreq;
     int16_t* Child = Tables.NodeChild;
-    HalveLeaves(Tables);
+    HalveLeaves(Freq, Child, Freq, Child);
     int i = 0;
     for (int j = SymbolCount; j < NodeCount; j++) {
         uint16_t f = static_cast<uint16_t>(Freq[i] + Freq[i + 1]);
@@ -478,9 +476,7 @@ void RebuildByMerge(TLzhTables& Tables) {
     int16_t* Child = Tables.NodeChild;
     uint16_t LeafFreq[SymbolCount], MadeFreq[SymbolCount - 1];
     int16_t LeafChild[SymbolCount], MadeChild[SymbolCount - 1];
-    HalveLeaves(Tables);
-    std::memcpy(LeafFreq, Freq, sizeof LeafFreq);
-    std::memcpy(LeafChild, Child, sizeof LeafChild);
+    HalveLeaves(Freq, Child, LeafFreq, LeafChild);
     int Leaf = 0, Placed = 0, Made = 0, p = 0;
     // Puts the next node of the merge at p.
     auto PlaceNext = [&] {
