@@ -378,10 +378,10 @@ struct TTree {
     }
 
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
-    // needed: 0, or else the heap index of the node that needs one. One step fewer than
-    // there are levels with heap indices, whatever the depth: past the root the index is 0,
-    // at which NodeAt has the spare node, which never needs a move; from the deepest level
-    // the last step, to the root, which never needs a move either, is a plain count.
+    // needed: 0, or else the heap index of the node that needs one. Seven steps, from depth
+    // HeapDepth to depth 1, whatever the depth: past the root the index is 0, at which
+    // NodeAt has the spare node, which never needs a move. From depth HeapDepth the root,
+    // which never needs a move either, is counted apart: h >> HeapDepth is 1 just there.
     LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
         const uint16_t* NodeAt = Codes->NodeAt;
         const uintptr_t From = h;
