@@ -1,22 +1,27 @@
 // Decoder on arbitrary input: the first two bytes give the count, mostly small to keep runs
-// fast, for a quarter of the inputs long enough that the tree is rebuilt.
+// fast, for a quarter of the inputs long enough that the tree is rebuilt. The output and the
+// read requests before each byte must be those of the plain tree procedures.
 #include "package/Lzh.h"
 #include "setup/ProceedFlag.h"
+#include "tests/native/LzhPlainDecode.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 const uint8_t* Input;
 size_t InputSize;
 size_t InputAt;
-int32_t Written;
+int Reads;
 int32_t Count;
+TPlainResult Decoded;
 
 void ReadByte(void* Buffer, uint16_t Want, uint16_t& Actual) {
     if (Want != 1) std::abort();
+    Reads++;
     if (InputAt >= InputSize) {
         Actual = 0;
         return;
@@ -25,11 +30,13 @@ void ReadByte(void* Buffer, uint16_t Want, uint16_t& Actual) {
     Actual = 1;
 }
 
-void WriteByte(void*, uint16_t Want, uint16_t& Actual) {
+void WriteByte(void* Buffer, uint16_t Want, uint16_t& Actual) {
     if (Want != 1) std::abort();
     Actual = 1;
+    Decoded.Output.push_back(*static_cast<uint8_t*>(Buffer));
+    Decoded.ReadsAtWrite.push_back(Reads);
     // A symbol yields at most 60 bytes, so the decoder never runs far past its count.
-    if (++Written > Count + MaxMatch) std::abort();
+    if (static_cast<int64_t>(Decoded.Output.size()) > int64_t{Count} + MaxMatch) std::abort();
 }
 
 } // namespace
@@ -44,9 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Input = Data + 2;
     InputSize = Size - 2;
     InputAt = 0;
-    Written = 0;
+    Reads = 0;
+    Decoded = TPlainResult();
     ProceedFlag = 1;
     LzhDecode(Count, ReadByte, WriteByte);
-    if (Written < (Count > 0 ? Count : 0) || LzhTestSeam::LiveTables != 0) std::abort();
+    if (LzhTestSeam::LiveTables != 0) std::abort();
+    TPlainResult Plain = PlainDecode(std::vector<uint8_t>(Input, Input + InputSize), Count);
+    if (Decoded.Output != Plain.Output || Decoded.ReadsAtWrite != Plain.ReadsAtWrite) std::abort();
     return 0;
 }
