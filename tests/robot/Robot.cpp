@@ -56,14 +56,18 @@ std::string Expand(const std::string& Token) {
 
 // Blank-separated tokens; "quoted" ones may hold blanks and the escapes \r \n \t \" \\ \xHH
 // (any other backslash stands for itself);
-// a # that begins a token begins a comment.
+// a # that begins the line, or stands alone, begins a comment; a token such as #32770 (the
+// dialog class) is none.
 std::vector<std::string> Tokens(const std::string& Line) {
     std::vector<std::string> Out;
     size_t At = 0;
     while (true) {
         while (At < Line.size() && (Line[At] == ' ' || Line[At] == '\t' || Line[At] == '\r'))
             ++At;
-        if (At >= Line.size() || Line[At] == '#') break;
+        if (At >= Line.size()) break;
+        if (Line[At] == '#' && (Out.empty() || At + 1 == Line.size() || Line[At + 1] == ' ' ||
+                                Line[At + 1] == '\t' || Line[At + 1] == '\r'))
+            break;
         std::string Token;
         if (Line[At] != '"') {
             while (At < Line.size() && Line[At] != ' ' && Line[At] != '\t' && Line[At] != '\r')
@@ -155,11 +159,12 @@ DWORD ProcessId = 0;
 std::string ProgramName;
 HWND Current = nullptr;
 std::string CurrentCaption;
+DWORD CurrentThread = 0; // the current window's thread, which outlives a short-lived window
 DWORD TimeoutMs = 30000; // generous: a waiting step ends as soon as it holds
 DWORD StartTicks = GetTickCount();
 HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
 // When each window of the target was created (tick count), as a WinEvent hook saw it: the
-// polling of the waiting steps finds a window up to 50 ms late.
+// waiting steps find a window a little later.
 std::map<HWND, DWORD> CreatedAt;
 HWINEVENTHOOK CreationHook = nullptr;
 std::map<std::string, DWORD> Clocks; // each clock's reading, for `elapsed`
@@ -247,13 +252,16 @@ void Pause(DWORD Ms) {
     TakeEvents();
 }
 
+// A progress dialog may last a few tens of milliseconds: the waits look often.
+constexpr DWORD PollMs = 5;
+
 // Polls Condition until it holds or the timeout runs out.
 template <class TCondition> bool Eventually(TCondition Condition) {
     const DWORD Start = GetTickCount();
     while (true) {
         if (Condition()) return true;
         if (GetTickCount() - Start >= TimeoutMs) return false;
-        Pause(50);
+        Pause(PollMs);
     }
 }
 
@@ -448,6 +456,7 @@ void FindStep(const std::string& Caption, const std::string& Class, const std::s
              (Text.empty() ? "" : " with the text " + Shown(Text)));
     Current = Found;
     CurrentCaption = Caption;
+    CurrentThread = GetWindowThreadProcessId(Found, nullptr);
 }
 
 void TextStep(int Id, const std::string& Expected) {
@@ -722,8 +731,9 @@ void Execute(const TStep& Step) {
         PostMessageA(Window(), WM_CLOSE, 0, 0);
     } else if (Verb == "quit") {
         Need(Step, 0, 0, "quit");
-        const DWORD Thread = GetWindowThreadProcessId(Window(), nullptr);
-        if (!PostThreadMessageA(Thread, WM_QUIT, 0, 0)) Fail("cannot post WM_QUIT");
+        // To the thread of the window found last, also when a phase ended meanwhile.
+        if (!Current) Fail("no current window: a `window` step must come first");
+        if (!PostThreadMessageA(CurrentThread, WM_QUIT, 0, 0)) Fail("cannot post WM_QUIT");
     } else if (Verb == "clock") {
         Need(Step, 1, 2, "clock LABEL [opened]");
         Clocks[A[1]] = A.size() > 2 ? OpenedAt(A[2]) : GetTickCount();
