@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 // Volume N (2 to 4) carries the first volume's name with the extension ".00N".
@@ -37,13 +36,21 @@ uint32_t NextSplitBlock(int64_t Copied, int64_t Size);
 // stream; an archive asked for more than that ended before its stream did.
 constexpr int ArchiveLookAhead = 2;
 
-// The decoder's block procedures hand over one byte a call: a plain store for that, since a
-// memcpy of a variable count is a string instruction whose start-up cost, paid per byte, took
-// a fifth of the 32-bit build's decoding time.
-inline void MoveBlockBytes(void* To, const void* From, uint16_t Count) {
-    if (Count == 1) {
-        *static_cast<uint8_t*>(To) = *static_cast<const uint8_t*>(From);
-    } else {
-        std::memcpy(To, From, Count);
-    }
+// The decoder calls its block procedures once per byte, and nearly every call finds its byte,
+// or room for it, in the procedure's buffer (positions from 1). That case, a plain store, is
+// kept apart from the rest, so that it needs no stack frame: a memcpy of a variable count was a
+// string instruction whose start-up cost, paid per byte, took a fifth of the 32-bit build's
+// decoding time. False when the rest of the procedure has to run.
+inline bool TakeBufferedByte(void* To, uint16_t Count, const uint8_t* Buffer, uint16_t& Pos,
+                             int32_t Filled) {
+    if (Count != 1 || Pos > Filled) return false;
+    *static_cast<uint8_t*>(To) = Buffer[Pos++];
+    return true;
+}
+
+inline bool PutBufferedByte(const void* From, uint16_t Count, uint8_t* Buffer, uint16_t& Pos,
+                            uint16_t Size) {
+    if (Count != 1 || Pos > Size) return false;
+    Buffer[Pos++] = *static_cast<const uint8_t*>(From);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "package/Crc32.h"
@@ -179,9 +180,7 @@ void SplitFiles(HWND Dialog) {
     FreeFileList();
 }
 
-// The decoder calls the two block procedures once per byte; nearly every call finds its byte
-// (or room for it) in the buffer. The rest is kept apart from that case, so that the case needs
-// no saved registers or stack frame.
+// The block procedures apart from their one-byte case (TakeBufferedByte, PutBufferedByte).
 [[gnu::noinline]] void ReadArchiveRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
     Actual = 0;
     if (ProceedFlag == 0) return;
@@ -197,7 +196,7 @@ void SplitFiles(HWND Dialog) {
     }
     const int32_t Left = InCount - InPos + 1;
     const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
-    MoveBlockBytes(Buffer, InBuffer + InPos, Take);
+    std::memcpy(Buffer, InBuffer + InPos, Take);
     InPos = static_cast<uint16_t>(InPos + Take);
     Actual = Take;
 }
@@ -218,7 +217,7 @@ void SplitFiles(HWND Dialog) {
         OutPos = 1;
         DrawMeter(BytesWritten, UnpackedSize);
     }
-    MoveBlockBytes(OutBuffer + OutPos, Buffer, Count);
+    std::memcpy(OutBuffer + OutPos, Buffer, Count);
     OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
 }
@@ -226,8 +225,9 @@ void SplitFiles(HWND Dialog) {
 } // namespace
 
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(Count == 1 && InPos <= InCount && ProceedFlag != 0 && ArchiveFile, 1)) {
-        *static_cast<uint8_t*>(Buffer) = InBuffer[InPos++];
+    if (__builtin_expect(ProceedFlag != 0 && ArchiveFile &&
+                             TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
+                         1)) {
         Actual = 1;
         return;
     }
@@ -235,8 +235,9 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(Count == 1 && OutPos <= BufferBlock && ProceedFlag != 0, 1)) {
-        OutBuffer[OutPos++] = *static_cast<const uint8_t*>(Buffer);
+    if (__builtin_expect(ProceedFlag != 0 &&
+                             PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BufferBlock),
+                         1)) {
         Actual = 1;
         return;
     }

@@ -43,7 +43,7 @@ constexpr int BlockSize = 2048;
 constexpr int Rounds = 9;
 
 // The unpacking step's block procedures and their state, as package/Unpack.cpp has them
-// (globals, heap buffers, MoveBlockBytes of what is taken), with the archive file read from memory
+// (globals, heap buffers, the shared one-byte case), with the archive file read from memory
 // and the output file written to memory; its pump and meter run once per block, left out.
 struct TBlocks {
     const TBytes* Archive;
@@ -72,7 +72,7 @@ int32_t BytesWritten = 0;
     }
     const int32_t Left = InCount - InPos + 1;
     const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
-    MoveBlockBytes(Buffer, InBuffer + InPos, Take);
+    std::memcpy(Buffer, InBuffer + InPos, Take);
     InPos = static_cast<uint16_t>(InPos + Take);
     Actual = Take;
 }
@@ -99,15 +99,15 @@ int32_t BytesWritten = 0;
         BytesWritten += OutPos - 1;
         OutPos = 1;
     }
-    MoveBlockBytes(OutBuffer + OutPos, Buffer, Count);
+    std::memcpy(OutBuffer + OutPos, Buffer, Count);
     OutPos = static_cast<uint16_t>(OutPos + Count);
     Actual = Count;
 }
 
-// The byte found in the buffer, or room found for it, apart from the rest.
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(Count == 1 && InPos <= InCount && ProceedFlag != 0 && Io.Archive, 1)) {
-        *static_cast<uint8_t*>(Buffer) = InBuffer[InPos++];
+    if (__builtin_expect(ProceedFlag != 0 && Io.Archive &&
+                             TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
+                         1)) {
         Actual = 1;
         return;
     }
@@ -115,8 +115,8 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(Count == 1 && OutPos <= BlockSize && ProceedFlag != 0, 1)) {
-        OutBuffer[OutPos++] = *static_cast<const uint8_t*>(Buffer);
+    if (__builtin_expect(
+            ProceedFlag != 0 && PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BlockSize), 1)) {
         Actual = 1;
         return;
     }
