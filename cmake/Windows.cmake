@@ -24,9 +24,11 @@ endif()
 # The same sources give the same bytes: no link time in the PE header, no build path.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--no-insert-timestamp)
-# The decoder is compiled as the i686 benchmark measures it: its own flags, outside the
-# cross-object optimisation.
-set_source_files_properties(package/Lzh.cpp PROPERTIES COMPILE_OPTIONS "${PV_DECODER_FLAGS};-fno-lto")
+# The decoder is compiled with its own flags, as the i686 benchmark measures it, and so is the
+# unpacking step, which compiles the decoder's loop with its block procedures. The
+# cross-object optimisation keeps each object's flags.
+set_source_files_properties(package/Lzh.cpp package/Unpack.cpp
+                            PROPERTIES COMPILE_OPTIONS "${PV_DECODER_FLAGS}")
 
 # Each subsystem lists its own sources.
 add_library(pv_setup STATIC)

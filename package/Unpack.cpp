@@ -8,7 +8,7 @@
 
 #include "package/Crc32.h"
 #include "package/FileTable.h"
-#include "package/Lzh.h"
+#include "package/LzhDecode.h"
 #include "package/PackageRules.h"
 #include "screens/Progress.h"
 #include "setup/Ask.h"
@@ -82,6 +82,86 @@ void OpenOutput(TFile& Output, const std::string& Path) {
     MainExeCreated = true;
 }
 
+// The block procedures apart from their one-byte case (TakeBufferedByte, PutBufferedByte).
+[[gnu::noinline]] void ReadArchiveRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    Actual = 0;
+    if (ProceedFlag == 0) return;
+    if (!ArchiveFile) return;
+    if (InPos > InCount) {
+        InCount = static_cast<int32_t>(ArchiveFile->Read(InBuffer + 1, BufferBlock));
+        if (InCount == 0) {
+            if (++ReadsPastEnd > ArchiveLookAhead) RaiseArchiveEnded();
+            return;
+        }
+        InPos = 1;
+        PumpMessages(); // once per block: a pump per byte would take minutes under Wine
+    }
+    const int32_t Left = InCount - InPos + 1;
+    const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
+    std::memcpy(Buffer, InBuffer + InPos, Take);
+    InPos = static_cast<uint16_t>(InPos + Take);
+    Actual = Take;
+}
+
+[[gnu::noinline]] void WriteOutputRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (ProceedFlag == 0) {
+        Actual = 0;
+        return;
+    }
+    if (Count == 0) { // the final flush
+        WriteOutput(OutPos - 1u);
+        return;
+    }
+    if (Count > BufferBlock) Count = BufferBlock;
+    if (OutPos > BufferBlock || OutPos + Count > BufferBlock + 1) {
+        WriteOutput(OutPos - 1u);
+        BytesWritten += OutPos - 1;
+        OutPos = 1;
+        DrawMeter(BytesWritten, UnpackedSize);
+    }
+    std::memcpy(OutBuffer + OutPos, Buffer, Count);
+    OutPos = static_cast<uint16_t>(OutPos + Count);
+    Actual = Count;
+}
+
+// The block procedures' bodies: called by the procedures, and compiled into the decoder.
+[[gnu::always_inline]] inline void ReadArchiveBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (__builtin_expect(ProceedFlag != 0 && ArchiveFile &&
+                             TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
+                         1)) {
+        Actual = 1;
+        return;
+    }
+    ReadArchiveRest(Buffer, Count, Actual);
+}
+
+[[gnu::always_inline]] inline void WriteOutputBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (__builtin_expect(ProceedFlag != 0 &&
+                             PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BufferBlock),
+                         1)) {
+        Actual = 1;
+        return;
+    }
+    WriteOutputRest(Buffer, Count, Actual);
+}
+
+// What ReadBlockProc and WriteBlockProc hold; start-up's own, which they hold in every run,
+// inlined, so that a byte costs the decoder no call.
+struct TBlockProcs {
+    static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
+        if (__builtin_expect(ReadBlockProc == ReadArchiveBlock, 1))
+            ReadArchiveBody(Buffer, Count, Actual);
+        else
+            ReadBlockProc(Buffer, Count, Actual);
+    }
+    static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
+        if (__builtin_expect(WriteBlockProc == WriteOutputBlock, 1))
+            WriteOutputBody(Buffer, Count, Actual);
+        else
+            WriteBlockProc(Buffer, Count, Actual);
+    }
+};
+
 void DecodeArchive() {
     const std::string ArchivePath = PathJoin(DestDir, ArchiveName);
     TFile Output;
@@ -99,7 +179,7 @@ void DecodeArchive() {
     ArchiveFile = &Archive;
     OutputFile = &Output;
     try {
-        LzhDecode(UnpackedSize, ReadBlockProc, WriteBlockProc);
+        LzhDecodeWith(UnpackedSize, TBlockProcs());
         if (ProceedFlag != 0) {
             uint16_t Unused = 0;
             WriteOutputBlock(nullptr, 0, Unused);
@@ -180,68 +260,14 @@ void SplitFiles(HWND Dialog) {
     FreeFileList();
 }
 
-// The block procedures apart from their one-byte case (TakeBufferedByte, PutBufferedByte).
-[[gnu::noinline]] void ReadArchiveRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    Actual = 0;
-    if (ProceedFlag == 0) return;
-    if (!ArchiveFile) return;
-    if (InPos > InCount) {
-        InCount = static_cast<int32_t>(ArchiveFile->Read(InBuffer + 1, BufferBlock));
-        if (InCount == 0) {
-            if (++ReadsPastEnd > ArchiveLookAhead) RaiseArchiveEnded();
-            return;
-        }
-        InPos = 1;
-        PumpMessages(); // once per block: a pump per byte would take minutes under Wine
-    }
-    const int32_t Left = InCount - InPos + 1;
-    const uint16_t Take = static_cast<uint16_t>(Count < Left ? Count : Left);
-    std::memcpy(Buffer, InBuffer + InPos, Take);
-    InPos = static_cast<uint16_t>(InPos + Take);
-    Actual = Take;
-}
-
-[[gnu::noinline]] void WriteOutputRest(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (ProceedFlag == 0) {
-        Actual = 0;
-        return;
-    }
-    if (Count == 0) { // the final flush
-        WriteOutput(OutPos - 1u);
-        return;
-    }
-    if (Count > BufferBlock) Count = BufferBlock;
-    if (OutPos > BufferBlock || OutPos + Count > BufferBlock + 1) {
-        WriteOutput(OutPos - 1u);
-        BytesWritten += OutPos - 1;
-        OutPos = 1;
-        DrawMeter(BytesWritten, UnpackedSize);
-    }
-    std::memcpy(OutBuffer + OutPos, Buffer, Count);
-    OutPos = static_cast<uint16_t>(OutPos + Count);
-    Actual = Count;
-}
-
 } // namespace
 
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(ProceedFlag != 0 && ArchiveFile &&
-                             TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
-                         1)) {
-        Actual = 1;
-        return;
-    }
-    ReadArchiveRest(Buffer, Count, Actual);
+    ReadArchiveBody(Buffer, Count, Actual);
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(ProceedFlag != 0 &&
-                             PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BufferBlock),
-                         1)) {
-        Actual = 1;
-        return;
-    }
-    WriteOutputRest(Buffer, Count, Actual);
+    WriteOutputBody(Buffer, Count, Actual);
 }
 
 void UnpackPackage(HWND Dialog) {

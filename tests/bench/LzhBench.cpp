@@ -4,6 +4,7 @@
 //                                      the shipped i686 code, timed as a child in each round
 //   lzh_bench --decode ARCHIVE STREAM  one warm decode, its seconds on stdout (for the above)
 #include "package/Lzh.h"
+#include "package/LzhDecode.h"
 #include "package/PackageRules.h"
 #include "setup/ProceedFlag.h"
 #include "tools/LzhEncode.h"
@@ -43,8 +44,9 @@ constexpr int BlockSize = 2048;
 constexpr int Rounds = 9;
 
 // The unpacking step's block procedures and their state, as package/Unpack.cpp has them
-// (globals, heap buffers, the shared one-byte case), with the archive file read from memory
-// and the output file written to memory; its pump and meter run once per block, left out.
+// (globals, heap buffers, the shared one-byte case, compiled into the decoder), with the
+// archive file read from memory and the output file written to memory; its pump and meter
+// run once per block, left out.
 struct TBlocks {
     const TBytes* Archive;
     size_t ArchiveAt;
@@ -104,7 +106,7 @@ int32_t BytesWritten = 0;
     Actual = Count;
 }
 
-void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+[[gnu::always_inline]] inline void ReadArchiveBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
     if (__builtin_expect(ProceedFlag != 0 && Io.Archive &&
                              TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
                          1)) {
@@ -114,7 +116,7 @@ void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     ReadArchiveRest(Buffer, Count, Actual);
 }
 
-void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+[[gnu::always_inline]] inline void WriteOutputBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
     if (__builtin_expect(
             ProceedFlag != 0 && PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BlockSize), 1)) {
         Actual = 1;
@@ -122,6 +124,33 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     }
     WriteOutputRest(Buffer, Count, Actual);
 }
+
+void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    ReadArchiveBody(Buffer, Count, Actual);
+}
+
+void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    WriteOutputBody(Buffer, Count, Actual);
+}
+
+// The setup's procedure variables, and the decoder compiled with what they hold.
+TBlockProc ReadBlockProc = ReadArchiveBlock;
+TBlockProc WriteBlockProc = WriteOutputBlock;
+
+struct TBlockProcs {
+    static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
+        if (__builtin_expect(ReadBlockProc == ReadArchiveBlock, 1))
+            ReadArchiveBody(Buffer, Count, Actual);
+        else
+            ReadBlockProc(Buffer, Count, Actual);
+    }
+    static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
+        if (__builtin_expect(WriteBlockProc == WriteOutputBlock, 1))
+            WriteOutputBody(Buffer, Count, Actual);
+        else
+            WriteBlockProc(Buffer, Count, Actual);
+    }
+};
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -161,7 +190,7 @@ TTime TimeDecode(const TBytes& Archive, const TBytes& Stream, TBytes& Out) {
     BytesWritten = 0;
     ProceedFlag = 1;
     TTime t{Now(), CpuNow()};
-    LzhDecode(static_cast<int32_t>(Stream.size()), ReadArchiveBlock, WriteOutputBlock);
+    LzhDecodeWith(static_cast<int32_t>(Stream.size()), TBlockProcs());
     uint16_t Unused = 0;
     WriteOutputBlock(nullptr, 0, Unused);
     t = {Now() - t.Wall, CpuNow() - t.Cpu};

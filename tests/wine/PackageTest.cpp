@@ -111,9 +111,26 @@ INT_PTR CALLBACK DestinationStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
     return FALSE;
 }
 
+// The decoder's requests, where the procedure variables are turned to these after start-up.
+int32_t ReadRequests = 0, WriteRequests = 0;
+
+void CountedRead(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    ++ReadRequests;
+    ReadArchiveBlock(Buffer, Count, Actual);
+}
+
+void CountedWrite(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    ++WriteRequests;
+    WriteOutputBlock(Buffer, Count, Actual);
+}
+
 INT_PTR CALLBACK LicenseStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
     if (Message != WM_INITDIALOG) return FALSE;
     StepDialogs.push_back(Dialog);
+    if (Setting("procs") == "counted") {
+        ReadBlockProc = CountedRead;
+        WriteBlockProc = CountedWrite;
+    }
     EndDialog(Dialog, 1);
     return FALSE;
 }
@@ -322,6 +339,7 @@ int ChildMain(const std::string& Dir) {
     }
     Note("writes|" + Writes);
     Note("meter|" + std::to_string(LastDrawnPercent));
+    Note("requests|" + std::to_string(ReadRequests) + "," + std::to_string(WriteRequests));
     const UINT ErrorMode = SetErrorMode(0);
     Note("errormode|" + std::to_string(ErrorMode));
     if (CopyingOpened.QuadPart && GroupOpened.QuadPart) {
@@ -836,10 +854,12 @@ TEST(Package, OutputBlocksAndMeter) {
         std::vector<size_t> Files;
         const char* Writes;
         const char* Meter;
+        bool Counted; // the procedure variables turned to procedures that count and pass on
     } Rows[] = {
-        {"5000", 1000, {2000, 2000}, "2048@0,2048@41,904@82", "82"},
-        {"8192", 2000, {2048, 2049, 2048, 47}, "2048@0,2048@25,2048@50,2048@75", "75"},
-        {"no-entries", 3000, {}, "2048@0,952@68", "68"},
+        {"5000", 1000, {2000, 2000}, "2048@0,2048@41,904@82", "82", false},
+        {"8192", 2000, {2048, 2049, 2048, 47}, "2048@0,2048@25,2048@50,2048@75", "75", false},
+        {"no-entries", 3000, {}, "2048@0,952@68", "68", false},
+        {"counted", 1000, {2000, 2000}, "2048@0,2048@41,904@82", "82", true},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -851,11 +871,23 @@ TEST(Package, OutputBlocksAndMeter) {
         TCase Case(std::string("blocks-") + Row.Name);
         Case.PutProduct(Product, 1);
         Case.Settings["disks"] = "1";
+        if (Row.Counted) Case.Settings["procs"] = "counted";
         const TRun Run = RunCase(Case);
         EXPECT_EQ(Joined(Run.Boxes()), Joined({Question}));
         EXPECT_EQ(Run.Value("writes"), Row.Writes);
         EXPECT_EQ(Run.Value("meter"), Row.Meter);
         ExpectInstalled(Case, Product);
+        // Every byte went through what the variables hold; the final flush is the step's own.
+        const std::string Requests = Run.Value("requests");
+        const size_t Comma = Requests.find(',');
+        const long Reads = std::atol(Requests.substr(0, Comma).c_str());
+        const long Written = std::atol(Requests.substr(Comma + 1).c_str());
+        if (Row.Counted) {
+            EXPECT_GT(Reads, 0);
+            EXPECT_EQ(Written, Product.Table().UnpackedSize);
+        } else {
+            EXPECT_EQ(Requests, "0,0");
+        }
     }
 }
 
