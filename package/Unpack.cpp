@@ -145,20 +145,13 @@ void OpenOutput(TFile& Output, const std::string& Path) {
     WriteOutputRest(Buffer, Count, Actual);
 }
 
-// What ReadBlockProc and WriteBlockProc hold; start-up's own, which they hold in every run,
-// inlined, so that a byte costs the decoder no call.
-struct TBlockProcs {
+// The unpacking step's own procedures, compiled into the decoder so that a byte costs no call.
+struct TOwnProcs {
     static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        if (__builtin_expect(ReadBlockProc == ReadArchiveBlock, 1))
-            ReadArchiveBody(Buffer, Count, Actual);
-        else
-            ReadBlockProc(Buffer, Count, Actual);
+        ReadArchiveBody(Buffer, Count, Actual);
     }
     static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        if (__builtin_expect(WriteBlockProc == WriteOutputBlock, 1))
-            WriteOutputBody(Buffer, Count, Actual);
-        else
-            WriteBlockProc(Buffer, Count, Actual);
+        WriteOutputBody(Buffer, Count, Actual);
     }
 };
 
@@ -179,7 +172,12 @@ void DecodeArchive() {
     ArchiveFile = &Archive;
     OutputFile = &Output;
     try {
-        LzhDecodeWith(UnpackedSize, TBlockProcs());
+        // The decoder takes the procedures that the variables hold now; start-up's, which
+        // they hold in every run, are the step's own.
+        if (ReadBlockProc == ReadArchiveBlock && WriteBlockProc == WriteOutputBlock)
+            LzhDecodeWith(UnpackedSize, TOwnProcs());
+        else
+            LzhDecode(UnpackedSize, ReadBlockProc, WriteBlockProc);
         if (ProceedFlag != 0) {
             uint16_t Unused = 0;
             WriteOutputBlock(nullptr, 0, Unused);

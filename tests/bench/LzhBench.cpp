@@ -133,22 +133,21 @@ void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
     WriteOutputBody(Buffer, Count, Actual);
 }
 
-// The setup's procedure variables, and the decoder compiled with what they hold.
-TBlockProc ReadBlockProc = ReadArchiveBlock;
-TBlockProc WriteBlockProc = WriteOutputBlock;
+} // namespace
 
-struct TBlockProcs {
+// The setup's procedure variables, set at start-up (main); global, as the setup's are.
+TBlockProc ReadBlockProc = nullptr;
+TBlockProc WriteBlockProc = nullptr;
+
+namespace {
+
+// The unpacking step's own procedures, compiled into the decoder.
+struct TOwnProcs {
     static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        if (__builtin_expect(ReadBlockProc == ReadArchiveBlock, 1))
-            ReadArchiveBody(Buffer, Count, Actual);
-        else
-            ReadBlockProc(Buffer, Count, Actual);
+        ReadArchiveBody(Buffer, Count, Actual);
     }
     static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        if (__builtin_expect(WriteBlockProc == WriteOutputBlock, 1))
-            WriteOutputBody(Buffer, Count, Actual);
-        else
-            WriteBlockProc(Buffer, Count, Actual);
+        WriteOutputBody(Buffer, Count, Actual);
     }
 };
 
@@ -190,7 +189,10 @@ TTime TimeDecode(const TBytes& Archive, const TBytes& Stream, TBytes& Out) {
     BytesWritten = 0;
     ProceedFlag = 1;
     TTime t{Now(), CpuNow()};
-    LzhDecodeWith(static_cast<int32_t>(Stream.size()), TBlockProcs());
+    if (ReadBlockProc == ReadArchiveBlock && WriteBlockProc == WriteOutputBlock)
+        LzhDecodeWith(static_cast<int32_t>(Stream.size()), TOwnProcs());
+    else
+        LzhDecode(static_cast<int32_t>(Stream.size()), ReadBlockProc, WriteBlockProc);
     uint16_t Unused = 0;
     WriteOutputBlock(nullptr, 0, Unused);
     t = {Now() - t.Wall, CpuNow() - t.Cpu};
@@ -264,6 +266,8 @@ TTime Median(const std::vector<TTime>& Times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ReadBlockProc = ReadArchiveBlock;
+    WriteBlockProc = WriteOutputBlock;
     TBytes InBlock(BlockSize + 16), OutBlock(BlockSize + 16);
     InBuffer = InBlock.data();
     OutBuffer = OutBlock.data();
