@@ -310,10 +310,21 @@ void LzhCore::RebuildByMerge(TLzhTables& Tables) {
 
 namespace {
 
-// The procedures as pointers, as the caller hands them over.
+// The requests through the procedures that the caller hands over, each with a byte and a
+// count of its own.
 struct TProcPointers {
     TBlockProc Read;
     TBlockProc Write;
+    uint32_t Take() const {
+        uint8_t b;
+        uint16_t Actual = 0; // should the procedure leave it, the byte counts as not read
+        Read(&b, 1, Actual);
+        return Actual == 1 ? b : 0;
+    }
+    void Put(uint8_t b) const {
+        uint16_t Actual = 0;
+        Write(&b, 1, Actual);
+    }
 };
 
 } // namespace

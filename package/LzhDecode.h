@@ -10,9 +10,10 @@
 #include <emmintrin.h>
 #endif
 
-// The decoder's loop over any pair of block procedures, Procs.Read and Procs.Write, called as
-// a TBlockProc is. LzhDecode runs it over procedure pointers; a caller whose procedures are at
-// hand compiles it with them, so that their one-byte case is inlined. Both make the same
+// The decoder's loop over any pair of one-byte requests: Procs.Take() asks for one input byte
+// and gives it, or 0 when the request brought none; Procs.Put(b) hands over one output byte.
+// LzhDecode makes them through procedure pointers; a caller whose procedures are at hand
+// compiles the loop with them, so that their one-byte case is inlined. Both make the same
 // requests.
 template <typename TProcs> void LzhDecodeWith(int32_t Count, const TProcs& Procs);
 
@@ -256,18 +257,10 @@ struct TBits {
     uint32_t Count;
 };
 
-// One byte per request.
-template <typename TProcs> LZH_INLINE uint32_t ReadByte(const TProcs& Procs) {
-    uint8_t b;
-    uint16_t Actual = 0; // should the procedure leave it, the byte counts as not read
-    Procs.Read(&b, 1, Actual);
-    return Actual == 1 ? b : 0;
-}
-
 // Only the first refill, with the reader empty, takes two bytes.
 template <typename TProcs> LZH_INLINE TBits Refill(const TProcs& Procs, TBits Bits) {
     do {
-        Bits.Buffer |= ReadByte(Procs) << (24 - Bits.Count);
+        Bits.Buffer |= Procs.Take() << (24 - Bits.Count);
         Bits.Count += 8;
     } while (LZH_UNLIKELY(Bits.Count <= 8));
     return Bits;
@@ -291,7 +284,7 @@ LZH_INLINE unsigned DecodeMatchPosition(const TProcs& Procs, TBits& Bits) {
     unsigned First = Bits.Buffer >> 24;
     unsigned Taken = PositionLength[First] + 6; // the byte and the bits after it
     while (Bits.Count < Taken + 8) {
-        Bits.Buffer |= ReadByte(Procs) << (24 - Bits.Count);
+        Bits.Buffer |= Procs.Take() << (24 - Bits.Count);
         Bits.Count += 8;
     }
     unsigned Low = Bits.Buffer >> (32 - Taken) & 63;
@@ -322,7 +315,6 @@ template <typename TProcs> void DecodeWith(int32_t Count, const TProcs& Procs) {
     unsigned r = RingStart;
     // Bytes still to hand over; a final match may take it below 0, to -(MaxMatch - 1).
     int32_t Left = Count;
-    uint16_t Actual = 0;
 
     while (Left > 0 && ProceedFlag != 0) {
         // The first bits through the table, taken as the walk takes them: the reader, full
@@ -333,7 +325,7 @@ template <typename TProcs> void DecodeWith(int32_t Count, const TProcs& Procs) {
         unsigned e = Codes.Entry[Bits.Buffer >> (32 - CodeBits)];
         unsigned Taken = e >> 10;
         if (Bits.Count < Taken + 8) {
-            Bits.Buffer |= ReadByte(Procs) << (24 - Bits.Count);
+            Bits.Buffer |= Procs.Take() << (24 - Bits.Count);
             Bits.Count += 8;
         }
         Bits.Buffer <<= Taken;
@@ -361,7 +353,7 @@ template <typename TProcs> void DecodeWith(int32_t Count, const TProcs& Procs) {
             Ring[r] = b;
             r = (r + 1) & (RingSize - 1);
             Left--;
-            Procs.Write(&b, 1, Actual);
+            Procs.Put(b);
         } else {
             int Length = c - 256 + MatchThreshold + 1;
             unsigned Start = (r - DecodeMatchPosition(Procs, Bits) - 1) & (RingSize - 1);
@@ -370,7 +362,7 @@ template <typename TProcs> void DecodeWith(int32_t Count, const TProcs& Procs) {
                 uint8_t b = Ring[(Start + k) & (RingSize - 1)];
                 Ring[r] = b;
                 r = (r + 1) & (RingSize - 1);
-                Procs.Write(&b, 1, Actual);
+                Procs.Put(b);
             }
         }
     }

@@ -124,34 +124,33 @@ void OpenOutput(TFile& Output, const std::string& Path) {
     Actual = Count;
 }
 
-// The block procedures' bodies: called by the procedures, and compiled into the decoder.
-[[gnu::always_inline]] inline void ReadArchiveBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(ProceedFlag != 0 && ArchiveFile &&
-                             TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
-                         1)) {
-        Actual = 1;
-        return;
-    }
-    ReadArchiveRest(Buffer, Count, Actual);
+// The block procedures' one-byte case, every request of the decoder's: false for any other
+// request, or where the rest of the procedure has work to do.
+[[gnu::always_inline]] inline bool TakeArchiveByte(void* To, uint16_t Count) {
+    return ProceedFlag != 0 && ArchiveFile && TakeBufferedByte(To, Count, InBuffer, InPos, InCount);
 }
 
-[[gnu::always_inline]] inline void WriteOutputBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(ProceedFlag != 0 &&
-                             PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BufferBlock),
-                         1)) {
-        Actual = 1;
-        return;
-    }
-    WriteOutputRest(Buffer, Count, Actual);
+[[gnu::always_inline]] inline bool PutOutputByte(const void* From, uint16_t Count) {
+    return ProceedFlag != 0 && PutBufferedByte(From, Count, OutBuffer, OutPos, BufferBlock);
 }
 
-// The unpacking step's own procedures, compiled into the decoder so that a byte costs no call.
+// The step's own requests, compiled into the decoder so that a byte costs no call: the byte
+// goes in and out in a register, and the count of bytes moved is not kept where the
+// one-byte case answers it.
 struct TOwnProcs {
-    static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        ReadArchiveBody(Buffer, Count, Actual);
+    static uint32_t Take() {
+        uint8_t Byte;
+        if (__builtin_expect(TakeArchiveByte(&Byte, 1), 1)) return Byte;
+        uint8_t Rest;
+        uint16_t Actual = 0;
+        ReadArchiveRest(&Rest, 1, Actual);
+        return Actual == 1 ? Rest : 0;
     }
-    static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        WriteOutputBody(Buffer, Count, Actual);
+    static void Put(uint8_t Byte) {
+        if (__builtin_expect(PutOutputByte(&Byte, 1), 1)) return;
+        uint8_t Rest = Byte; // the byte's own place only on this way
+        uint16_t Actual = 0;
+        WriteOutputRest(&Rest, 1, Actual);
     }
 };
 
@@ -261,11 +260,19 @@ void SplitFiles(HWND Dialog) {
 } // namespace
 
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    ReadArchiveBody(Buffer, Count, Actual);
+    if (TakeArchiveByte(Buffer, Count)) {
+        Actual = 1;
+        return;
+    }
+    ReadArchiveRest(Buffer, Count, Actual);
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    WriteOutputBody(Buffer, Count, Actual);
+    if (PutOutputByte(Buffer, Count)) {
+        Actual = 1;
+        return;
+    }
+    WriteOutputRest(Buffer, Count, Actual);
 }
 
 void UnpackPackage(HWND Dialog) {

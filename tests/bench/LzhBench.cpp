@@ -106,31 +106,28 @@ int32_t BytesWritten = 0;
     Actual = Count;
 }
 
-[[gnu::always_inline]] inline void ReadArchiveBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(ProceedFlag != 0 && Io.Archive &&
-                             TakeBufferedByte(Buffer, Count, InBuffer, InPos, InCount),
-                         1)) {
+[[gnu::always_inline]] inline bool TakeArchiveByte(void* To, uint16_t Count) {
+    return ProceedFlag != 0 && Io.Archive && TakeBufferedByte(To, Count, InBuffer, InPos, InCount);
+}
+
+[[gnu::always_inline]] inline bool PutOutputByte(const void* From, uint16_t Count) {
+    return ProceedFlag != 0 && PutBufferedByte(From, Count, OutBuffer, OutPos, BlockSize);
+}
+
+void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (TakeArchiveByte(Buffer, Count)) {
         Actual = 1;
         return;
     }
     ReadArchiveRest(Buffer, Count, Actual);
 }
 
-[[gnu::always_inline]] inline void WriteOutputBody(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (__builtin_expect(
-            ProceedFlag != 0 && PutBufferedByte(Buffer, Count, OutBuffer, OutPos, BlockSize), 1)) {
+void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
+    if (PutOutputByte(Buffer, Count)) {
         Actual = 1;
         return;
     }
     WriteOutputRest(Buffer, Count, Actual);
-}
-
-void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    ReadArchiveBody(Buffer, Count, Actual);
-}
-
-void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    WriteOutputBody(Buffer, Count, Actual);
 }
 
 } // namespace
@@ -141,13 +138,21 @@ TBlockProc WriteBlockProc = nullptr;
 
 namespace {
 
-// The unpacking step's own procedures, compiled into the decoder.
+// The unpacking step's own requests, compiled into the decoder.
 struct TOwnProcs {
-    static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        ReadArchiveBody(Buffer, Count, Actual);
+    static uint32_t Take() {
+        uint8_t Byte;
+        if (__builtin_expect(TakeArchiveByte(&Byte, 1), 1)) return Byte;
+        uint8_t Rest;
+        uint16_t Actual = 0;
+        ReadArchiveRest(&Rest, 1, Actual);
+        return Actual == 1 ? Rest : 0;
     }
-    static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
-        WriteOutputBody(Buffer, Count, Actual);
+    static void Put(uint8_t Byte) {
+        if (__builtin_expect(PutOutputByte(&Byte, 1), 1)) return;
+        uint8_t Rest = Byte; // the byte's own place only on this way
+        uint16_t Actual = 0;
+        WriteOutputRest(&Rest, 1, Actual);
     }
 };
 
