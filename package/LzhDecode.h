@@ -27,8 +27,9 @@ constexpr int ScanWidth = 8;
 // NodeFreq entries beyond the sentinel, so that the scan may load its entries from any node
 // and find them in order.
 constexpr int FreqPadding = ScanWidth + 1;
-// Past what the scan loads: a node above the root that the decoder's climb may count freely,
-// as its successor stays 0xFFFF.
+// Past what the scan loads: a node above the root that the decoder's climb may count freely.
+// Each climb sets its count to 0 and its successor to 0xFFFF, which the climb's few counts
+// never reach, so it never needs a move.
 constexpr int SpareNode = NodeCount + ScanWidth;
 
 #if defined(__GNUC__)
@@ -166,23 +167,33 @@ struct TTree {
         Codes->Swapped(Child, Parent, static_cast<int>(n), static_cast<int>(l));
     }
 
+    // Counts the node at byte offset a (twice its index) where no move is needed: its
+    // successor's frequency is above its own. In place: the compiler would otherwise add to the
+    // copy it loaded for the comparison, and store that through an address computed apart.
+    LZH_INLINE void CountInPlace(uintptr_t a) const {
+        LZH_OPAQUE(a);
+        ByOffset(Freq, a) = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
+    }
+
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
-    // needed: 0, or else the heap index of the node that needs one. Seven steps, from depth
-    // HeapDepth to depth 1, whatever the depth: past the root the index is 0, at which
-    // NodeAt has the spare node, which never needs a move. From depth HeapDepth the root,
-    // which never needs a move either, is counted apart: h >> HeapDepth is 1 just there.
+    // needed: 0, or else the heap index of the node that needs one, not yet counted. Seven
+    // steps, from depth HeapDepth to depth 1, whatever the depth, as a branch on the depth
+    // would be guessed wrong: past the root the index is 0, at which NodeAt has the spare
+    // node. From depth HeapDepth the root, which never needs a move, is counted apart:
+    // h >> HeapDepth is 1 just there.
     LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
         const uint16_t* NodeAt = Codes->NodeAt;
         const uintptr_t From = h;
+        const uint16_t Spare[2] = {0, 0xFFFF}; // the count, and its successor
+        std::memcpy(Freq + SpareNode, Spare, sizeof Spare);
         LZH_UNROLL
         for (int Step = 1; Step < HeapDepth; Step++) {
             // One shift a step: recomputed from the first index, each costs a copy as well.
             LZH_OPAQUE(h);
             h >>= 1;
             uintptr_t a = NodeAt[h];
-            uint16_t k = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
-            ByOffset(Freq, a) = k;
-            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) < k)) return h;
+            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) <= ByOffset(Freq, a))) return h;
+            CountInPlace(a);
         }
         Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (From >> HeapDepth));
         return 0;
@@ -212,9 +223,9 @@ struct TTree {
         // heap index on, the rest of the ancestors come from it.
         for (;;) {
             n = Parent[l];
-            k = static_cast<uint16_t>(Freq[n] + 1);
-            Freq[n] = k;
-            if (LZH_LIKELY(Freq[n + 1] >= k)) {
+            uintptr_t a = static_cast<uintptr_t>(n) * 2;
+            if (LZH_LIKELY(ByOffset(Freq, a + 2) > ByOffset(Freq, a))) {
+                CountInPlace(a);
                 if (LZH_UNLIKELY(Codes->Depth[n] > HeapDepth)) {
                     l = n;
                     continue;
@@ -222,8 +233,8 @@ struct TTree {
                 uintptr_t h = ClimbByHeap(Codes->Heap[n]);
                 if (h == 0) return;
                 n = Codes->NodeAt[h] / 2;
-                k = Freq[n];
             }
+            k = static_cast<uint16_t>(Freq[n] + 1);
             l = LastBelow(Freq, n, k);
             Move(n, l, k);
         }
