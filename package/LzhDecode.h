@@ -56,15 +56,16 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 #ifdef __SSE2__
     // Sixteen at a time: runs of equal frequencies longer than eight are common enough among
     // the leaves that a second round would often be guessed wrong.
-    const __m128i K = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i Old = _mm_set1_epi16(static_cast<short>(k - 1));
     const __m128i Zero = _mm_setzero_si128();
     for (;;) {
         __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l));
         __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l + 8));
-        // Lanes at k or above, where k - v saturates to 0; one bit each.
-        unsigned Stop = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_subs_epu16(K, v0), Zero),
-                                              _mm_cmpeq_epi16(_mm_subs_epu16(K, v1), Zero))));
+        // Lanes at k or above, where v - (k - 1) does not saturate to 0; one bit each. v is the
+        // one overwritten, so that k needs no copy.
+        unsigned Stop = 0xFFFF ^ static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+                                     _mm_cmpeq_epi16(_mm_subs_epu16(v0, Old), Zero),
+                                     _mm_cmpeq_epi16(_mm_subs_epu16(v1, Old), Zero))));
         if (LZH_LIKELY(Stop != 0)) return l + __builtin_ctz(Stop) - 1;
         l += 16;
     }
