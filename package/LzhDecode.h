@@ -89,7 +89,9 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 // - Heap[p], for a node above depth CodeBits: its code with a one bit above it,
 //   (1 << depth) | code, so that its ancestors are at Heap[p] >> 1, >> 2 ... 1 (the root);
 //   NodeAt[h] is twice the node at heap index h (or NoNode where h lies under a leaf): the
-//   byte offset of its entry in a table by node, which the climb uses without scaling.
+//   byte offset of its entry in a table by node, which the climb uses without scaling;
+// - Up[h][s], for a heap index h: NodeAt[h >> (s + 1)], its ancestors from the parent up, so
+//   that the climb loads each from one row, without a shift before it.
 // A swap exchanges the subtrees under two nodes; the two nodes keep their places, depths and
 // codes, only what hangs below them moves. So what changes is under the two nodes, and only
 // when one of them lies above depth CodeBits. Depth[p] says where that is: exact wherever
@@ -97,6 +99,9 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 constexpr int CodeBits = 9;
 constexpr int HeapDepth = CodeBits - 1; // the deepest level with heap indices
 constexpr uint16_t NoNode = NodeCount;  // its Heap entry is a scratch slot
+// The steps of the climb from depth HeapDepth to depth 1; a row has room for one more, so
+// that it is 16 bytes long.
+constexpr int ClimbSteps = HeapDepth - 1;
 
 LZH_INLINE uint32_t Load32(const uint16_t* p) {
     uint32_t v;
@@ -116,12 +121,15 @@ LZH_INLINE uint16_t& ByOffset(uint16_t* Table, uintptr_t Offset) {
 struct TCodeTable {
     uint16_t Entry[1 << CodeBits];  // node | depth << 10
     uint16_t NodeAt[1 << CodeBits]; // heap indices of depths 0 to HeapDepth, node * 2
+    uint16_t Up[1 << CodeBits][ClimbSteps + 1];
     uint16_t Heap[NodeCount + 1];
     uint8_t Depth[NodeCount];
 
     // Node p now sits at heap index h, depth d; its subtree is seen down to relative depth
     // Below: past that, both its old and its new depths are beyond CodeBits.
     void Place(const int16_t* Child, int p, int d, unsigned h, int Below);
+    // Heap index h's row of Up, from its parent's, which must be in place.
+    void PlaceUp(unsigned h);
     void Build(const int16_t* Child);
     // Node p's heap index, also at depth CodeBits, where it comes from the parent's; deeper
     // it does not matter.
@@ -177,26 +185,25 @@ struct TTree {
     }
 
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
-    // needed: 0, or else the heap index of the node that needs one, not yet counted. Seven
+    // needed: 0, or else the byte offset of the node that needs one, not yet counted (never
+    // node 0, whose frequency is the lowest, while a node has more than either child). ClimbSteps
     // steps, from depth HeapDepth to depth 1, whatever the depth, as a branch on the depth
-    // would be guessed wrong: past the root the index is 0, at which NodeAt has the spare
-    // node. From depth HeapDepth the root, which never needs a move, is counted apart:
-    // h >> HeapDepth is 1 just there.
+    // would be guessed wrong: past the root the row has the spare node. From depth HeapDepth
+    // the root, which never needs a move, is counted apart: h >> HeapDepth is 1 just there.
     LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
-        const uint16_t* NodeAt = Codes->NodeAt;
-        const uintptr_t From = h;
+        // The row as a byte offset, kept from the compiler, which would otherwise keep a
+        // pointer to it aside instead of reaching it from the frame.
+        uintptr_t Row = h * sizeof Codes->Up[0];
+        LZH_OPAQUE(Row);
         const uint16_t Spare[2] = {0, 0xFFFF}; // the count, and its successor
         std::memcpy(Freq + SpareNode, Spare, sizeof Spare);
         LZH_UNROLL
-        for (int Step = 1; Step < HeapDepth; Step++) {
-            // One shift a step: recomputed from the first index, each costs a copy as well.
-            LZH_OPAQUE(h);
-            h >>= 1;
-            uintptr_t a = NodeAt[h];
-            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) <= ByOffset(Freq, a))) return h;
+        for (int Step = 0; Step < ClimbSteps; Step++) {
+            uintptr_t a = ByOffset(Codes->Up[0], Row + Step * sizeof Codes->Up[0][0]);
+            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) <= ByOffset(Freq, a))) return a;
             CountInPlace(a);
         }
-        Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (From >> HeapDepth));
+        Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (h >> HeapDepth));
         return 0;
     }
 
@@ -231,9 +238,9 @@ struct TTree {
                     l = n;
                     continue;
                 }
-                uintptr_t h = ClimbByHeap(Codes->Heap[n]);
-                if (h == 0) return;
-                n = Codes->NodeAt[h] / 2;
+                uintptr_t a = ClimbByHeap(Codes->Heap[n]);
+                if (a == 0) return;
+                n = a / 2;
             }
             k = static_cast<uint16_t>(Freq[n] + 1);
             l = LastBelow(Freq, n, k);
