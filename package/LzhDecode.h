@@ -211,18 +211,25 @@ struct TTree {
     // Counts the symbol whose leaf is at node n. At the leaf's node a move is about as likely
     // as not, which a branch would guess wrong half the time, so that node always takes the
     // move: with nothing below k after it, l is n and the swap leaves everything as it was.
+    // LZH_OPAQUE on a node between a load and a store keeps the compiler from holding the
+    // entry's address in a register in between: with the few registers of the i686 build
+    // that costs spills and reloads, where the store can address the entry from the frame.
     LZH_INLINE void CountFromLeaf(intptr_t n) const {
         uint16_t k = static_cast<uint16_t>(Freq[n] + 1);
         intptr_t l = LastBelow(Freq, n, k);
+        LZH_OPAQUE(n);
         Freq[n] = Freq[l];
+        LZH_OPAQUE(l);
         Freq[l] = k;
         int i = Child[n]; // a leaf, with no second child
         Parent[i] = static_cast<int16_t>(l);
         int j = Child[l];
+        LZH_OPAQUE(l);
         Child[l] = static_cast<int16_t>(i);
         Parent[j] = static_cast<int16_t>(n);
         // A leaf has no second child: then its one entry is written twice, without a branch.
         Parent[j < NodeCount ? j + 1 : j] = static_cast<int16_t>(n);
+        LZH_OPAQUE(n);
         Child[n] = static_cast<int16_t>(j);
         // Two leaves (or n with itself) leave the table as it was: its entries name nodes,
         // which keep their places. A leaf traded for a subtree is the rare case.
@@ -232,19 +239,21 @@ struct TTree {
         // heap index on, the rest of the ancestors come from it.
         for (;;) {
             n = Parent[l];
-            uintptr_t a = static_cast<uintptr_t>(n) * 2;
-            if (LZH_LIKELY(ByOffset(Freq, a + 2) > ByOffset(Freq, a))) {
-                CountInPlace(a);
+            if (LZH_LIKELY(Freq[n + 1] > Freq[n])) {
+                LZH_OPAQUE(n); // counted in place, as CountInPlace does
+                Freq[n] = static_cast<uint16_t>(Freq[n] + 1);
                 if (LZH_UNLIKELY(Codes->Depth[n] > HeapDepth)) {
                     l = n;
                     continue;
                 }
-                uintptr_t a = ClimbByHeap(Codes->Heap[n]);
-                if (a == 0) return;
-                n = a / 2;
+                uintptr_t Moving = ClimbByHeap(Codes->Heap[n]);
+                if (Moving == 0) return;
+                n = Moving / 2;
             }
+            LZH_OPAQUE(n);
             k = static_cast<uint16_t>(Freq[n] + 1);
             l = LastBelow(Freq, n, k);
+            LZH_OPAQUE(n);
             Move(n, l, k);
         }
     }
