@@ -112,22 +112,21 @@ unsigned TCodeTable::HeapIndex(const int16_t* Child, const int16_t* Parent, int 
     return Heap[q] * 2u + static_cast<unsigned>(p - Child[q]);
 }
 
-template <int FixedDepth>
-LZH_INLINE void TCodeTable::SwappedAt(const int16_t* Child, int a, int b, int D) {
+template <int FixedDepth> LZH_INLINE void TCodeTable::SwappedAt(int a, int b, int D) {
     if (FixedDepth >= 0) D = FixedDepth;
     unsigned Ha = Heap[a], Hb = Heap[b];
     int Shift = CodeBits - D;
     uint16_t* A = Entry + ((Ha - (1u << D)) << Shift);
     uint16_t* B = Entry + ((Hb - (1u << D)) << Shift);
     // Two entries at a time. A leaf's entries, all of its node's, name that node, which
-    // stays where it was: where a node now holds a leaf, its entries name it; else they come
-    // over as they were.
+    // stays where it was: they turn from a to b on the way, or the other way round.
     const uint32_t Ea = (a | D << 10) * 0x10001u, Eb = (b | D << 10) * 0x10001u;
-    const bool LeafA = Child[a] >= NodeCount, LeafB = Child[b] >= NodeCount;
+    const uint32_t FlipA = (0u - (Load32(A) == Ea)) & (Ea ^ Eb);
+    const uint32_t FlipB = (0u - (Load32(B) == Eb)) & (Ea ^ Eb);
     for (int i = 0; i < 1 << Shift; i += 2) {
         uint32_t x = Load32(A + i), y = Load32(B + i);
-        Store32(A + i, LeafA ? Ea : y);
-        Store32(B + i, LeafB ? Eb : x);
+        Store32(A + i, y ^ FlipB);
+        Store32(B + i, x ^ FlipA);
     }
     for (int j = 1; j <= HeapDepth - D; j++) {
         unsigned Pa = Ha << j, Pb = Hb << j;
@@ -154,11 +153,11 @@ void TCodeTable::Swapped(const int16_t* Child, const int16_t* Parent, int a, int
     // Nearly every swap is at depth 8 or 7: at a fixed depth the loops unroll and end
     // without a guess.
     if (D == CodeBits - 1)
-        SwappedAt<CodeBits - 1>(Child, a, b);
+        SwappedAt<CodeBits - 1>(a, b);
     else if (D == CodeBits - 2)
-        SwappedAt<CodeBits - 2>(Child, a, b);
+        SwappedAt<CodeBits - 2>(a, b);
     else if (D < CodeBits)
-        SwappedAt(Child, a, b, D);
+        SwappedAt(a, b, D);
 }
 
 void TCodeTable::SwappedAcross(const int16_t* Child, const int16_t* Parent, int a, int b) {

@@ -143,8 +143,7 @@ struct TCodeTable {
     // Nodes a and b at the same depth D: each subtree takes the other's place and keeps its
     // depths, so their table entries trade places whole, and so do their nodes at each level
     // below.
-    template <int FixedDepth = -1>
-    void SwappedAt(const int16_t* Child, int a, int b, int D = FixedDepth);
+    template <int FixedDepth = -1> void SwappedAt(int a, int b, int D = FixedDepth);
 };
 
 // Node n, whose frequency is now k, takes the place of node l, the last one still below k:
