@@ -176,14 +176,6 @@ struct TTree {
         Codes->Swapped(Child, Parent, static_cast<int>(n), static_cast<int>(l));
     }
 
-    // Counts the node at byte offset a (twice its index) where no move is needed: its
-    // successor's frequency is above its own. In place: the compiler would otherwise add to the
-    // copy it loaded for the comparison, and store that through an address computed apart.
-    LZH_INLINE void CountInPlace(uintptr_t a) const {
-        LZH_OPAQUE(a);
-        ByOffset(Freq, a) = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
-    }
-
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
     // needed: 0, or else the byte offset of the node that needs one, not yet counted (never
     // node 0, whose frequency is the lowest, while a node has more than either child). ClimbSteps
@@ -200,8 +192,13 @@ struct TTree {
         LZH_UNROLL
         for (int Step = 0; Step < ClimbSteps; Step++) {
             uintptr_t a = ByOffset(Codes->Up[0], Row + Step * sizeof Codes->Up[0][0]);
-            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) <= ByOffset(Freq, a))) return a;
-            CountInPlace(a);
+            // The successor first: no move is needed where it is above the node, which then
+            // counts; the node's frequency stays in a register for that, as an add to memory
+            // costs more time than the instruction it saves.
+            uint16_t f = ByOffset(Freq, a);
+            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) <= f)) return a;
+            LZH_OPAQUE(a);
+            ByOffset(Freq, a) = static_cast<uint16_t>(f + 1);
         }
         Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (h >> HeapDepth));
         return 0;
@@ -238,9 +235,10 @@ struct TTree {
         // heap index on, the rest of the ancestors come from it.
         for (;;) {
             n = Parent[l];
-            if (LZH_LIKELY(Freq[n + 1] > Freq[n])) {
-                LZH_OPAQUE(n); // counted in place, as CountInPlace does
-                Freq[n] = static_cast<uint16_t>(Freq[n] + 1);
+            uint16_t f = Freq[n];
+            if (LZH_LIKELY(Freq[n + 1] > f)) { // as in the climb
+                LZH_OPAQUE(n);
+                Freq[n] = static_cast<uint16_t>(f + 1);
                 if (LZH_UNLIKELY(Codes->Depth[n] > HeapDepth)) {
                     l = n;
                     continue;
