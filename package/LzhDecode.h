@@ -247,7 +247,7 @@ struct TTree {
                 if (Moving == 0) return;
                 n = Moving / 2;
             }
-            LZH_OPAQUE(n);
+            LZH_OPAQUE(n); // moves are rare: no address for them is worked out on the way
             k = static_cast<uint16_t>(Freq[n] + 1);
             l = LastBelow(Freq, n, k);
             LZH_OPAQUE(n);
