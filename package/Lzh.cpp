@@ -72,11 +72,14 @@ void TCodeTable::Place(const int16_t* Child, int p, int d, unsigned h, int Below
     if (d <= HeapDepth) {
         Heap[p] = static_cast<uint16_t>(h);
         NodeAt[h] = static_cast<uint16_t>(p * 2);
+        PlaceUp(h);
         // Under a leaf nothing may name a node: a swap carries these slots along.
         if (Leaf)
             for (int j = 1; j <= HeapDepth - d; j++)
-                for (unsigned i = 0; i < 1u << j; i++)
+                for (unsigned i = 0; i < 1u << j; i++) {
                     NodeAt[(h << j) + i] = NoNode * 2;
+                    PlaceUp((h << j) + i);
+                }
     }
     if (d <= CodeBits && (Leaf || d == CodeBits)) {
         int Shift = CodeBits - d;
@@ -90,8 +93,16 @@ void TCodeTable::Place(const int16_t* Child, int p, int d, unsigned h, int Below
     Place(Child, c + 1, d + 1, h * 2 + 1, Below - 1);
 }
 
+void TCodeTable::PlaceUp(unsigned h) {
+    // The parent's row one step on; the spare last entry takes whatever comes.
+    Up[h][0] = NodeAt[h >> 1];
+    std::memcpy(&Up[h][1], &Up[h >> 1][0], ClimbSteps * sizeof Up[h][0]);
+}
+
 void TCodeTable::Build(const int16_t* Child) {
     NodeAt[0] = SpareNode * 2; // above the root, for the climb's fixed count of steps
+    for (uint16_t& u : Up[0])
+        u = SpareNode * 2;
     Place(Child, RootNode, 0, 1, NodeCount);
 }
 
@@ -126,6 +137,13 @@ template <int FixedDepth> LZH_INLINE void TCodeTable::SwappedAt(int a, int b, in
             ByOffset(Heap, y) = static_cast<uint16_t>(Pa + i);
             ByOffset(Heap, x) = static_cast<uint16_t>(Pb + i);
         }
+        // From two levels under a and b on, the rows name moved nodes: made anew, level by
+        // level, from the rows above.
+        if (j > 1)
+            for (unsigned i = 0; i < 1u << j; i++) {
+                PlaceUp(Pa + i);
+                PlaceUp(Pb + i);
+            }
     }
 }
 

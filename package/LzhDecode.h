@@ -28,8 +28,9 @@ constexpr int ScanWidth = 8;
 // NodeFreq entries beyond the sentinel, so that the scan may load its entries from any node
 // and find them in order.
 constexpr int FreqPadding = ScanWidth + 1;
-// Past what the scan loads: a node above the root that the decoder's climb may count freely,
-// as its successor stays 0xFFFF.
+// Past what the scan loads: a node above the root that the decoder's climb may count freely.
+// Each climb sets its count to 0 and its successor to 0xFFFF, which the climb's few counts
+// never reach, so it never needs a move.
 constexpr int SpareNode = NodeCount + ScanWidth;
 
 #if defined(__GNUC__)
@@ -56,15 +57,16 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 #ifdef __SSE2__
     // Sixteen at a time: runs of equal frequencies longer than eight are common enough among
     // the leaves that a second round would often be guessed wrong.
-    const __m128i K = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i Old = _mm_set1_epi16(static_cast<short>(k - 1));
     const __m128i Zero = _mm_setzero_si128();
     for (;;) {
         __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l));
         __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Freq + l + 8));
-        // Lanes at k or above, where k - v saturates to 0; one bit each.
-        unsigned Stop = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_subs_epu16(K, v0), Zero),
-                                              _mm_cmpeq_epi16(_mm_subs_epu16(K, v1), Zero))));
+        // Lanes at k or above, where v - (k - 1) does not saturate to 0; one bit each. v is the
+        // one overwritten, so that k needs no copy.
+        unsigned Stop = 0xFFFF ^ static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+                                     _mm_cmpeq_epi16(_mm_subs_epu16(v0, Old), Zero),
+                                     _mm_cmpeq_epi16(_mm_subs_epu16(v1, Old), Zero))));
         if (LZH_LIKELY(Stop != 0)) return l + __builtin_ctz(Stop) - 1;
         l += 16;
     }
@@ -88,7 +90,9 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 // - Heap[p], for a node above depth CodeBits: its code with a one bit above it,
 //   (1 << depth) | code, so that its ancestors are at Heap[p] >> 1, >> 2 ... 1 (the root);
 //   NodeAt[h] is twice the node at heap index h (or NoNode where h lies under a leaf): the
-//   byte offset of its entry in a table by node, which the climb uses without scaling.
+//   byte offset of its entry in a table by node, which the climb uses without scaling;
+// - Up[h][s], for a heap index h: NodeAt[h >> (s + 1)], its ancestors from the parent up, so
+//   that the climb loads each from one row, without a shift before it.
 // A swap exchanges the subtrees under two nodes; the two nodes keep their places, depths and
 // codes, only what hangs below them moves. So what changes is under the two nodes, and only
 // when one of them lies above depth CodeBits. Depth[p] says where that is: exact wherever
@@ -96,6 +100,9 @@ LZH_INLINE intptr_t LastBelow(const uint16_t* Freq, intptr_t n, uint16_t k) {
 constexpr int CodeBits = 9;
 constexpr int HeapDepth = CodeBits - 1; // the deepest level with heap indices
 constexpr uint16_t NoNode = NodeCount;  // its Heap entry is a scratch slot
+// The steps of the climb from depth HeapDepth to depth 1; a row has room for one more, so
+// that it is 16 bytes long.
+constexpr int ClimbSteps = HeapDepth - 1;
 
 LZH_INLINE uint32_t Load32(const uint16_t* p) {
     uint32_t v;
@@ -115,12 +122,15 @@ LZH_INLINE uint16_t& ByOffset(uint16_t* Table, uintptr_t Offset) {
 struct TCodeTable {
     uint16_t Entry[1 << CodeBits];  // node | depth << 10
     uint16_t NodeAt[1 << CodeBits]; // heap indices of depths 0 to HeapDepth, node * 2
+    uint16_t Up[1 << CodeBits][ClimbSteps + 1];
     uint16_t Heap[NodeCount + 1];
     uint8_t Depth[NodeCount];
 
     // Node p now sits at heap index h, depth d; its subtree is seen down to relative depth
     // Below: past that, both its old and its new depths are beyond CodeBits.
     void Place(const int16_t* Child, int p, int d, unsigned h, int Below);
+    // Heap index h's row of Up, from its parent's, which must be in place.
+    void PlaceUp(unsigned h);
     void Build(const int16_t* Child);
     // Node p's heap index, also at depth CodeBits, where it comes from the parent's; deeper
     // it does not matter.
@@ -168,42 +178,55 @@ struct TTree {
     }
 
     // Counts the ancestors of the node at heap index h up to the root, as far as no move is
-    // needed: 0, or else the heap index of the node that needs one. Seven steps, from depth
-    // HeapDepth to depth 1, whatever the depth: past the root the index is 0, at which
-    // NodeAt has the spare node, which never needs a move. From depth HeapDepth the root,
-    // which never needs a move either, is counted apart: h >> HeapDepth is 1 just there.
+    // needed: 0, or else the byte offset of the node that needs one, not yet counted (never
+    // node 0, whose frequency is the lowest, while a node has more than either child). ClimbSteps
+    // steps, from depth HeapDepth to depth 1, whatever the depth, as a branch on the depth
+    // would be guessed wrong: past the root the row has the spare node. From depth HeapDepth
+    // the root, which never needs a move, is counted apart: h >> HeapDepth is 1 just there.
     LZH_INLINE uintptr_t ClimbByHeap(uintptr_t h) const {
-        const uint16_t* NodeAt = Codes->NodeAt;
-        const uintptr_t From = h;
+        // The row as a byte offset, kept from the compiler, which would otherwise keep a
+        // pointer to it aside instead of reaching it from the frame.
+        uintptr_t Row = h * sizeof Codes->Up[0];
+        LZH_OPAQUE(Row);
+        const uint16_t Spare[2] = {0, 0xFFFF}; // the count, and its successor
+        std::memcpy(Freq + SpareNode, Spare, sizeof Spare);
         LZH_UNROLL
-        for (int Step = 1; Step < HeapDepth; Step++) {
-            // One shift a step: recomputed from the first index, each costs a copy as well.
-            LZH_OPAQUE(h);
-            h >>= 1;
-            uintptr_t a = NodeAt[h];
-            uint16_t k = static_cast<uint16_t>(ByOffset(Freq, a) + 1);
-            ByOffset(Freq, a) = k;
-            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) < k)) return h;
+        for (int Step = 0; Step < ClimbSteps; Step++) {
+            uintptr_t a = ByOffset(Codes->Up[0], Row + Step * sizeof Codes->Up[0][0]);
+            // The successor first: no move is needed where it is above the node, which then
+            // counts; the node's frequency stays in a register for that, as an add to memory
+            // costs more time than the instruction it saves.
+            uint16_t f = ByOffset(Freq, a);
+            if (LZH_UNLIKELY(ByOffset(Freq, a + 2) <= f)) return a;
+            LZH_OPAQUE(a);
+            ByOffset(Freq, a) = static_cast<uint16_t>(f + 1);
         }
-        Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (From >> HeapDepth));
+        Freq[RootNode] = static_cast<uint16_t>(Freq[RootNode] + (h >> HeapDepth));
         return 0;
     }
 
     // Counts the symbol whose leaf is at node n. At the leaf's node a move is about as likely
     // as not, which a branch would guess wrong half the time, so that node always takes the
     // move: with nothing below k after it, l is n and the swap leaves everything as it was.
+    // LZH_OPAQUE on a node between a load and a store keeps the compiler from holding the
+    // entry's address in a register in between: with the few registers of the i686 build
+    // that costs spills and reloads, where the store can address the entry from the frame.
     LZH_INLINE void CountFromLeaf(intptr_t n) const {
         uint16_t k = static_cast<uint16_t>(Freq[n] + 1);
         intptr_t l = LastBelow(Freq, n, k);
+        LZH_OPAQUE(n);
         Freq[n] = Freq[l];
+        LZH_OPAQUE(l);
         Freq[l] = k;
         int i = Child[n]; // a leaf, with no second child
         Parent[i] = static_cast<int16_t>(l);
         int j = Child[l];
+        LZH_OPAQUE(l);
         Child[l] = static_cast<int16_t>(i);
         Parent[j] = static_cast<int16_t>(n);
         // A leaf has no second child: then its one entry is written twice, without a branch.
         Parent[j < NodeCount ? j + 1 : j] = static_cast<int16_t>(n);
+        LZH_OPAQUE(n);
         Child[n] = static_cast<int16_t>(j);
         // Two leaves (or n with itself) leave the table as it was: its entries name nodes,
         // which keep their places. A leaf traded for a subtree is the rare case.
@@ -213,19 +236,22 @@ struct TTree {
         // heap index on, the rest of the ancestors come from it.
         for (;;) {
             n = Parent[l];
-            k = static_cast<uint16_t>(Freq[n] + 1);
-            Freq[n] = k;
-            if (LZH_LIKELY(Freq[n + 1] >= k)) {
+            uint16_t f = Freq[n];
+            if (LZH_LIKELY(Freq[n + 1] > f)) { // as in the climb
+                LZH_OPAQUE(n);
+                Freq[n] = static_cast<uint16_t>(f + 1);
                 if (LZH_UNLIKELY(Codes->Depth[n] > HeapDepth)) {
                     l = n;
                     continue;
                 }
-                uintptr_t h = ClimbByHeap(Codes->Heap[n]);
-                if (h == 0) return;
-                n = Codes->NodeAt[h] / 2;
-                k = Freq[n];
+                uintptr_t Moving = ClimbByHeap(Codes->Heap[n]);
+                if (Moving == 0) return;
+                n = Moving / 2;
             }
+            LZH_OPAQUE(n); // moves are rare: no address for them is worked out on the way
+            k = static_cast<uint16_t>(Freq[n] + 1);
             l = LastBelow(Freq, n, k);
+            LZH_OPAQUE(n);
             Move(n, l, k);
         }
     }
