@@ -19,12 +19,10 @@ template <typename TProcs> void LzhDecodeWith(int32_t Count, const TProcs& Procs
 
 namespace LzhCore {
 
-// How many entries the decoder's scan loads at a time.
-#ifdef __SSE2__
+// How many entries the decoder's scan loads at a time, 8 without SSE2. The tables are laid
+// out for the wider scan in either case, so that objects built with and without SSE2 agree
+// on them.
 constexpr int ScanWidth = 16;
-#else
-constexpr int ScanWidth = 8;
-#endif
 // NodeFreq entries beyond the sentinel, so that the scan may load its entries from any node
 // and find them in order.
 constexpr int FreqPadding = ScanWidth + 1;
