@@ -1,7 +1,7 @@
 // Decoder speed with the unpacking step's block procedures (2,048-byte buffers, one call per
 // byte) beside gzip -d of the same stream, and the encoder's sizes and speed per parse.
 //   lzh_bench DEMO_DIR [OTHER_BUILD]   the whole run; OTHER_BUILD is this program built as
-//                                      the shipped i686 code, timed as a child in each round
+//                                      the shipped i686 code; each build decodes in a child
 //   lzh_bench --decode ARCHIVE STREAM  one warm decode, its seconds on stdout (for the above)
 #include "package/Lzh.h"
 #include "package/LzhDecode.h"
@@ -320,13 +320,14 @@ int main(int argc, char** argv) {
     WriteFile(Lzh, Archive);
     int Failed = std::system(("gzip -c '" + Raw.string() + "' > '" + Gz.string() + "'").c_str());
 
-    // Each round times the three in turn, so that a busy spell of the machine hits all of them.
-    TBytes Out(Stream.size() + MaxMatch);
+    // Each build decodes in a process of its own, as the setup does; in the benchmark's own,
+    // after the encodes, the same code came out 4 to 6 % slower. Each round times them all in
+    // turn, so that a busy spell of the machine hits all of them.
+    const std::string Self = fs::read_symlink("/proc/self/exe").string();
     std::vector<TTime> Native, Shipped, Gunzip;
-    std::string OtherBuild;
-    TimeDecode(Archive, Stream, Out);
+    std::string NativeBuild, OtherBuild;
     for (int Round = 0; Round < Rounds && !Failed; Round++) {
-        TTime t = TimeDecode(Archive, Stream, Out);
+        TTime t = TimeChild(Self, Lzh, Raw, NativeBuild);
         Failed |= t.Wall < 0;
         Native.push_back(t);
         if (!Other.empty()) {
@@ -349,15 +350,18 @@ int main(int argc, char** argv) {
     std::printf("decode, median of %d rounds (each round all of them in turn), on the clock and "
                 "in processor time:\n",
                 Rounds);
+    const std::string NativeName = "LzhDecode, " + NativeBuild;
+    const std::string OtherName = "LzhDecode, " + OtherBuild;
+    const int Width = static_cast<int>(std::max(NativeName.size(), OtherName.size()));
     auto Row = [&](const std::string& Name, const std::vector<TTime>& Times) {
         TTime t = Median(Times);
-        std::printf("  %-50s %.3f s %6.1f MB/s %.2f x gzip -d | %.3f s %6.1f MB/s %.2f x\n",
+        std::printf("  %-*s %.3f s %6.1f MB/s %.2f x gzip -d | %.3f s %6.1f MB/s %.2f x\n", Width,
                     Name.c_str(), t.Wall, Mb / t.Wall, Gzip.Wall / t.Wall, t.Cpu, Mb / t.Cpu,
                     Gzip.Cpu / t.Cpu);
     };
-    Row(std::string("LzhDecode, ") + LZH_BENCH_BUILD, Native);
-    if (!Other.empty()) Row("LzhDecode, " + OtherBuild, Shipped);
-    std::printf("  %-50s %.3f s %6.1f MB/s               | %.3f s %6.1f MB/s\n", "gzip -d",
+    Row(NativeName, Native);
+    if (!Other.empty()) Row(OtherName, Shipped);
+    std::printf("  %-*s %.3f s %6.1f MB/s               | %.3f s %6.1f MB/s\n", Width, "gzip -d",
                 Gzip.Wall, Mb / Gzip.Wall, Gzip.Cpu, Mb / Gzip.Cpu);
     std::printf("  (gzip -d: %ju bytes gzipped, its process start included)\n", GzSize);
     return 0;
