@@ -54,3 +54,25 @@ inline bool PutBufferedByte(const void* From, uint16_t Count, uint8_t* Buffer, u
     Buffer[Pos++] = *static_cast<const uint8_t*>(From);
     return true;
 }
+
+// The decoder's one-byte requests, Take and Put (see LzhDecodeWith), made through a pair of
+// block procedures: their one-byte cases inlined, their rests called. The byte goes in and out
+// in a register, and no count is kept where the one-byte case answers.
+template <bool (*TakeByte)(void*, uint16_t), void (*ReadRest)(void*, uint16_t, uint16_t&),
+          bool (*PutByte)(const void*, uint16_t), void (*WriteRest)(void*, uint16_t, uint16_t&)>
+struct TBufferedRequests {
+    static uint32_t Take() {
+        uint8_t Byte;
+        if (__builtin_expect(TakeByte(&Byte, 1), 1)) return Byte;
+        uint8_t Rest;
+        uint16_t Actual = 0;
+        ReadRest(&Rest, 1, Actual);
+        return Actual == 1 ? Rest : 0;
+    }
+    static void Put(uint8_t Byte) {
+        if (__builtin_expect(PutByte(&Byte, 1), 1)) return;
+        uint8_t Rest = Byte; // the byte's own place only on this way
+        uint16_t Actual = 0;
+        WriteRest(&Rest, 1, Actual);
+    }
+};

@@ -134,25 +134,9 @@ void OpenOutput(TFile& Output, const std::string& Path) {
     return ProceedFlag != 0 && PutBufferedByte(From, Count, OutBuffer, OutPos, BufferBlock);
 }
 
-// The step's own requests, compiled into the decoder so that a byte costs no call: the byte
-// goes in and out in a register, and the count of bytes moved is not kept where the
-// one-byte case answers it.
-struct TOwnProcs {
-    static uint32_t Take() {
-        uint8_t Byte;
-        if (__builtin_expect(TakeArchiveByte(&Byte, 1), 1)) return Byte;
-        uint8_t Rest;
-        uint16_t Actual = 0;
-        ReadArchiveRest(&Rest, 1, Actual);
-        return Actual == 1 ? Rest : 0;
-    }
-    static void Put(uint8_t Byte) {
-        if (__builtin_expect(PutOutputByte(&Byte, 1), 1)) return;
-        uint8_t Rest = Byte; // the byte's own place only on this way
-        uint16_t Actual = 0;
-        WriteOutputRest(&Rest, 1, Actual);
-    }
-};
+// The step's own requests, compiled into the decoder so that a byte costs no call.
+using TOwnProcs =
+    TBufferedRequests<TakeArchiveByte, ReadArchiveRest, PutOutputByte, WriteOutputRest>;
 
 void DecodeArchive() {
     const std::string ArchivePath = PathJoin(DestDir, ArchiveName);

@@ -139,22 +139,8 @@ TBlockProc WriteBlockProc = nullptr;
 namespace {
 
 // The unpacking step's own requests, compiled into the decoder.
-struct TOwnProcs {
-    static uint32_t Take() {
-        uint8_t Byte;
-        if (__builtin_expect(TakeArchiveByte(&Byte, 1), 1)) return Byte;
-        uint8_t Rest;
-        uint16_t Actual = 0;
-        ReadArchiveRest(&Rest, 1, Actual);
-        return Actual == 1 ? Rest : 0;
-    }
-    static void Put(uint8_t Byte) {
-        if (__builtin_expect(PutOutputByte(&Byte, 1), 1)) return;
-        uint8_t Rest = Byte; // the byte's own place only on this way
-        uint16_t Actual = 0;
-        WriteOutputRest(&Rest, 1, Actual);
-    }
-};
+using TOwnProcs =
+    TBufferedRequests<TakeArchiveByte, ReadArchiveRest, PutOutputByte, WriteOutputRest>;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
