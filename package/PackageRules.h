@@ -55,12 +55,27 @@ inline bool PutBufferedByte(const void* From, uint16_t Count, uint8_t* Buffer, u
     return true;
 }
 
-// The decoder's one-byte requests, Take and Put (see LzhDecodeWith), made through a pair of
-// block procedures: their one-byte cases inlined, their rests called. The byte goes in and out
-// in a register, and no count is kept where the one-byte case answers.
+// A pair of block procedures made of their one-byte cases and their rests: Read and Write,
+// the procedures themselves, and the decoder's one-byte requests through them, Take and Put
+// (see LzhDecodeWith), with the one-byte cases inlined. There the byte goes in and out in a
+// register, and no count is kept where the one-byte case answers.
 template <bool (*TakeByte)(void*, uint16_t), void (*ReadRest)(void*, uint16_t, uint16_t&),
           bool (*PutByte)(const void*, uint16_t), void (*WriteRest)(void*, uint16_t, uint16_t&)>
 struct TBufferedRequests {
+    static void Read(void* Buffer, uint16_t Count, uint16_t& Actual) {
+        if (TakeByte(Buffer, Count)) {
+            Actual = 1;
+            return;
+        }
+        ReadRest(Buffer, Count, Actual);
+    }
+    static void Write(void* Buffer, uint16_t Count, uint16_t& Actual) {
+        if (PutByte(Buffer, Count)) {
+            Actual = 1;
+            return;
+        }
+        WriteRest(Buffer, Count, Actual);
+    }
     static uint32_t Take() {
         uint8_t Byte;
         if (__builtin_expect(TakeByte(&Byte, 1), 1)) return Byte;

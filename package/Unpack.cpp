@@ -244,19 +244,11 @@ void SplitFiles(HWND Dialog) {
 } // namespace
 
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (TakeArchiveByte(Buffer, Count)) {
-        Actual = 1;
-        return;
-    }
-    ReadArchiveRest(Buffer, Count, Actual);
+    TOwnProcs::Read(Buffer, Count, Actual);
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (PutOutputByte(Buffer, Count)) {
-        Actual = 1;
-        return;
-    }
-    WriteOutputRest(Buffer, Count, Actual);
+    TOwnProcs::Write(Buffer, Count, Actual);
 }
 
 void UnpackPackage(HWND Dialog) {

@@ -114,20 +114,16 @@ int32_t BytesWritten = 0;
     return ProceedFlag != 0 && PutBufferedByte(From, Count, OutBuffer, OutPos, BlockSize);
 }
 
+// The unpacking step's own requests, compiled into the decoder.
+using TOwnProcs =
+    TBufferedRequests<TakeArchiveByte, ReadArchiveRest, PutOutputByte, WriteOutputRest>;
+
 void ReadArchiveBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (TakeArchiveByte(Buffer, Count)) {
-        Actual = 1;
-        return;
-    }
-    ReadArchiveRest(Buffer, Count, Actual);
+    TOwnProcs::Read(Buffer, Count, Actual);
 }
 
 void WriteOutputBlock(void* Buffer, uint16_t Count, uint16_t& Actual) {
-    if (PutOutputByte(Buffer, Count)) {
-        Actual = 1;
-        return;
-    }
-    WriteOutputRest(Buffer, Count, Actual);
+    TOwnProcs::Write(Buffer, Count, Actual);
 }
 
 } // namespace
@@ -137,10 +133,6 @@ TBlockProc ReadBlockProc = nullptr;
 TBlockProc WriteBlockProc = nullptr;
 
 namespace {
-
-// The unpacking step's own requests, compiled into the decoder.
-using TOwnProcs =
-    TBufferedRequests<TakeArchiveByte, ReadArchiveRest, PutOutputByte, WriteOutputRest>;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
