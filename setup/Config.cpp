@@ -8,7 +8,7 @@ COLORREF BackdropTopColour = 0x00FF0000;
 COLORREF BackdropBottomColour = 0x00000000;
 COLORREF TitleColour = 0x0000FFFF;
 // What a disk tool reads from the program comes from its configuration block.
-int32_t DiskCount = ConfigBlock.DiskCount;
+int32_t DiskCount = LaidOutConfigBlock().DiskCount;
 std::string GroupName = "Pictavorn";
 std::string MainExeName = ConfigBlock.MainExeName;
 std::string ProductName = ConfigBlock.ProductName;
@@ -23,4 +23,4 @@ std::string MsgWrongDisk =
     "This is not the appropriate disk.\r\nPlease insert the correct disk and Press Enter";
 std::string MsgInstalled = "Pictavorn has been successfully installed.\r\n\r\nDo you wish to run ";
 GUID Product::IID_IPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const int32_t ExpectedArchiveSize = ConfigBlock.ExpectedArchiveSize;
+const int32_t ExpectedArchiveSize = LaidOutConfigBlock().ExpectedArchiveSize;

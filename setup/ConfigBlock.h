@@ -11,7 +11,11 @@
 constexpr size_t ConfigSignatureSize = 16;
 // The signature in front of the block; a macro, so that it can initialise the block's array.
 #define PV_CONFIG_SIGNATURE "Pictavorn-Setup"
-constexpr int32_t ConfigBlockVersion = 1;
+constexpr int32_t ConfigBlockVersion = 2;
+
+// Flags: what the disk tool that laid out the set says of it. A flag lives here, in the
+// program's image, because the bytes behind the image (the integrity record, the table) can wear.
+constexpr int32_t ConfigFlagHasRecord = 1; // the set was made with an integrity record
 
 // The bytes as they lie in the program: little-endian numbers, NUL-terminated texts.
 struct TConfigBlock {
@@ -20,20 +24,25 @@ struct TConfigBlock {
     int32_t DiskCount;
     int32_t ExpectedArchiveSize;
     int32_t CodePage; // the code page of the file table's names
+    int32_t Flags;    // ConfigFlag...; 0 in the program as built
     char ProductName[64];
     char MainExeName[32];
     char FirstVolumeName[32];
     char ArchiveName[32];
 };
-static_assert(sizeof(TConfigBlock) == 192, "the block's layout is fixed");
+static_assert(sizeof(TConfigBlock) == 196, "the block's layout is fixed");
 
 // The product's block, in SETUP.EXE (setup/ConfigBlock.cpp).
 extern const TConfigBlock ConfigBlock;
+// The same block as the laid-out program carries it: DiskCount, ExpectedArchiveSize and Flags
+// are read through this, so that what the disk tool wrote is what the program uses.
+const TConfigBlock& LaidOutConfigBlock();
 
 struct TProductConfig {
     int32_t DiskCount = 0;
     int32_t ExpectedArchiveSize = 0;
     int32_t CodePage = 0;
+    int32_t Flags = 0;
     std::string ProductName, MainExeName, FirstVolumeName, ArchiveName;
 };
 
@@ -44,3 +53,7 @@ bool FindConfigBlock(const uint8_t* Data, size_t Size, TProductConfig& Config, s
 // The block's bytes for a configuration: for tools and tests that make a program to scan.
 // Texts longer than their fields are cut.
 std::vector<uint8_t> ConfigBlockBytes(const TProductConfig& Config);
+
+// Writes Config over every block in a program's bytes (the disk tool's copy of SETUP.EXE);
+// false with the reason where FindConfigBlock would refuse the program.
+bool RewriteConfigBlock(uint8_t* Data, size_t Size, const TProductConfig& Config, std::string& Why);

@@ -31,6 +31,7 @@ bool Parse(const uint8_t* b, TProductConfig& c, std::string& Why) {
     c.DiskCount = GetInt32(b + offsetof(TConfigBlock, DiskCount));
     c.ExpectedArchiveSize = GetInt32(b + offsetof(TConfigBlock, ExpectedArchiveSize));
     c.CodePage = GetInt32(b + offsetof(TConfigBlock, CodePage));
+    c.Flags = GetInt32(b + offsetof(TConfigBlock, Flags));
 #define PV_TEXT(Field)                                                                             \
     GetText(b, offsetof(TConfigBlock, Field), sizeof(TConfigBlock::Field), c.Field)
     if (!PV_TEXT(ProductName) || !PV_TEXT(MainExeName) || !PV_TEXT(FirstVolumeName) ||
@@ -44,32 +45,52 @@ bool Parse(const uint8_t* b, TProductConfig& c, std::string& Why) {
 
 bool SameConfig(const TProductConfig& a, const TProductConfig& b) {
     return a.DiskCount == b.DiskCount && a.ExpectedArchiveSize == b.ExpectedArchiveSize &&
-           a.CodePage == b.CodePage && a.ProductName == b.ProductName &&
+           a.CodePage == b.CodePage && a.Flags == b.Flags && a.ProductName == b.ProductName &&
            a.MainExeName == b.MainExeName && a.FirstVolumeName == b.FirstVolumeName &&
            a.ArchiveName == b.ArchiveName;
 }
 
-} // namespace
-
-bool FindConfigBlock(const uint8_t* Data, size_t Size, TProductConfig& Config, std::string& Why) {
-    int Found = 0;
+// Every place where a block of this program lies; empty with the reason where there is none
+// or where the blocks are unusable.
+std::vector<size_t> BlockPlaces(const uint8_t* Data, size_t Size, TProductConfig& Config,
+                                std::string& Why) {
+    std::vector<size_t> Places;
     const uint8_t* End = Data + Size;
     for (const uint8_t* p = Data;
          Size >= sizeof(TConfigBlock) && p <= End - sizeof(TConfigBlock);) {
         p = std::search(p, End, Signature, Signature + ConfigSignatureSize);
         if (p == End || p > End - sizeof(TConfigBlock)) break;
         TProductConfig Candidate;
-        if (!Parse(p, Candidate, Why)) return false;
-        if (Found && !SameConfig(Candidate, Config)) {
+        if (!Parse(p, Candidate, Why)) return {};
+        if (!Places.empty() && !SameConfig(Candidate, Config)) {
             Why = "it carries two configuration blocks that differ";
-            return false;
+            return {};
         }
         Config = Candidate;
-        Found++;
+        Places.push_back(static_cast<size_t>(p - Data));
         p += sizeof(TConfigBlock);
     }
-    if (!Found) Why = "it carries no configuration block (is it a setup program of ours?)";
-    return Found > 0;
+    if (Places.empty() && Why.empty())
+        Why = "it carries no configuration block (is it a setup program of ours?)";
+    return Places;
+}
+
+} // namespace
+
+bool FindConfigBlock(const uint8_t* Data, size_t Size, TProductConfig& Config, std::string& Why) {
+    Why.clear();
+    return !BlockPlaces(Data, Size, Config, Why).empty();
+}
+
+bool RewriteConfigBlock(uint8_t* Data, size_t Size, const TProductConfig& Config,
+                        std::string& Why) {
+    Why.clear();
+    TProductConfig Old;
+    const std::vector<size_t> Places = BlockPlaces(Data, Size, Old, Why);
+    const std::vector<uint8_t> Block = ConfigBlockBytes(Config);
+    for (size_t Place : Places)
+        std::memcpy(Data + Place, Block.data(), Block.size());
+    return !Places.empty();
 }
 
 std::vector<uint8_t> ConfigBlockBytes(const TProductConfig& c) {
@@ -80,6 +101,7 @@ std::vector<uint8_t> ConfigBlockBytes(const TProductConfig& c) {
     b.DiskCount = c.DiskCount;
     b.ExpectedArchiveSize = c.ExpectedArchiveSize;
     b.CodePage = c.CodePage;
+    b.Flags = c.Flags;
     auto Put = [](char* Field, size_t Size, const std::string& Text) {
         std::memcpy(Field, Text.data(), std::min(Text.size(), Size - 1));
     };

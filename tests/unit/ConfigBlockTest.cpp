@@ -63,4 +63,32 @@ TEST(ConfigBlock, FoundByItsSignature) {
     }
 }
 
+TEST(ConfigBlock, RewrittenInPlace) {
+    TProductConfig Built;
+    Built.DiskCount = 2;
+    Built.ExpectedArchiveSize = 2650000;
+    Built.ProductName = "Pictavorn";
+    Built.MainExeName = "Pictavorn.Exe";
+    Built.FirstVolumeName = "Pictavor.001";
+    Built.ArchiveName = "Pictavor._MQ";
+    TProductConfig Set = Built;
+    Set.DiskCount = 3;
+    Set.ExpectedArchiveSize = 3000001;
+    Set.Flags = ConfigFlagHasRecord;
+
+    std::string Why;
+    std::vector<uint8_t> Bytes = Program({Built, Built});
+    const size_t Size = Bytes.size();
+    ASSERT_TRUE(RewriteConfigBlock(Bytes.data(), Bytes.size(), Set, Why)) << Why;
+    EXPECT_EQ(Bytes.size(), Size);
+    EXPECT_EQ(Bytes, Program({Set, Set}));
+    TProductConfig Got;
+    ASSERT_TRUE(FindConfigBlock(Bytes.data(), Bytes.size(), Got, Why)) << Why;
+    EXPECT_EQ(Got.Flags, ConfigFlagHasRecord);
+
+    std::vector<uint8_t> None = Program({});
+    EXPECT_FALSE(RewriteConfigBlock(None.data(), None.size(), Set, Why));
+    EXPECT_EQ(None, Program({}));
+}
+
 } // namespace
