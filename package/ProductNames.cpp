@@ -39,12 +39,28 @@ bool IsDeviceName(const std::string& Name) {
     std::string Base = UpperName(Name.substr(0, Name.find('.')));
     while (!Base.empty() && Base.back() == ' ')
         Base.pop_back();
-    if (Base == "CON" || Base == "PRN" || Base == "AUX" || Base == "NUL") return true;
+    if (Base == "CON" || Base == "PRN" || Base == "AUX" || Base == "NUL" || Base == "CONIN$" ||
+        Base == "CONOUT$")
+        return true;
     if (Base.size() != 4 || (Base.compare(0, 3, "COM") != 0 && Base.compare(0, 3, "LPT") != 0))
         return false;
     const unsigned char Digit = static_cast<unsigned char>(Base[3]);
     // Windows counts the superscript digits one to three as digits here.
     return (Digit >= '1' && Digit <= '9') || Digit == 0xB9 || Digit == 0xB2 || Digit == 0xB3;
+}
+
+// An 8.3 name whose stem ends in a tilde and digits, as Windows makes a long name's short
+// alias: on a volume with short names PICTAV~1.EXE may be Pictavorn.Exe itself, so a file of
+// that name would overwrite another.
+bool LooksLikeShortAlias(const std::string& Name) {
+    const size_t Dot = Name.find('.');
+    const std::string Stem = Name.substr(0, Dot);
+    if (Stem.size() > 8 || (Dot != std::string::npos && Name.size() - Dot - 1 > 3)) return false;
+    const size_t Tilde = Stem.rfind('~');
+    if (Tilde == std::string::npos || Tilde + 1 == Stem.size()) return false;
+    for (size_t i = Tilde + 1; i < Stem.size(); i++)
+        if (Stem[i] < '0' || Stem[i] > '9') return false;
+    return true;
 }
 
 } // namespace
@@ -118,6 +134,9 @@ std::string ProductNameFault(const std::string& Name) {
     }
     if (Name.back() == '.' || Name.back() == ' ') return "ends in a dot or a space";
     if (IsDeviceName(Name)) return "is the name of a device";
+    if (LooksLikeShortAlias(Name))
+        return "has the shape of a short name that Windows makes for a long one (a ~ and "
+               "digits), so it could stand for another file";
     return std::string();
 }
 

@@ -333,6 +333,8 @@ TEST_F(DiskTool, NamesTheSetupRefusesAreRefused) {
         {{"PICTAVOR._MQ"}, "setup's archive"},
         {{"\xCE\xA9mega.dat"}, "cannot be written in code page 1252"},
         {{"tab\there"}, "control character"},
+        {{"PICTUR~2.DLL"}, "PICTUR~2.DLL has the shape of a short name"},
+        {{"CONIN$"}, "CONIN$ is the name of a device"},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Message);

@@ -19,6 +19,17 @@ TEST(ProductNames, OneName) {
         {"LPT0", ""},
         {"AUXILIARY", ""},
         {".hidden", ""},
+        {"a~b.txt", ""},
+        {"Readme~1st.txt", ""}, // the stem is longer than eight
+        {"PICTAV~1.HTML", ""},  // the extension is longer than three
+        {"CONINS.txt", ""},
+        {"PICTAV~1.EXE", "short name"}, // Pictavorn.Exe on a volume with short names
+        {"PICTUR~2.DLL", "short name"},
+        {"pi3f2~12", "short name"},
+        {"~1", "short name"},
+        {"CONIN$", "device"},
+        {"CONOUT$.TXT", "device"},
+        {"conout$", "device"},
         {"aux", "device"},
         {"aux.dat", "device"},
         {"Con.tar.gz", "device"},
@@ -68,6 +79,7 @@ TEST(ProductNames, NamesTogether) {
         {{"x", "pictavorn.exe"}, 1, "main program"},
         {{"PICTAVOR._mq"}, 0, "archive"},
         {{"ok.txt", "aux.dat"}, 1, "device"},
+        {{"ok.txt", "PICTAV~1.EXE"}, 1, "short name"},
     };
     for (const auto& c : Cases) {
         size_t Bad = 99;

@@ -991,6 +991,9 @@ TEST(Package, RefusedNames) {
         {"UNINSTAL.EXE", "is the name of an earlier file, Uninstal.exe, without regard to case."},
         {"pictavorn.exe", "is the main program's name, Pictavorn.Exe."},
         {"PICTAVOR._mq", "is the name of the setup's archive, Pictavor._MQ."},
+        {"PICTAV~1.EXE", "has the shape of a short name that Windows makes for a long one (a ~ "
+                         "and digits), so it could stand for another file."},
+        {"CONOUT$.TXT", "is the name of a device."},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Why);
