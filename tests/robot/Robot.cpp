@@ -163,6 +163,8 @@ DWORD CurrentThread = 0; // the current window's thread, which outlives a short-
 DWORD TimeoutMs = 30000; // generous: a waiting step ends as soon as it holds
 DWORD StartTicks = GetTickCount();
 HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
+// Files that `lock` holds open with no sharing, as a running program holds its DLL.
+std::map<std::string, HANDLE> Locked;
 // When each window of the target was created (tick count), as a WinEvent hook saw it: the
 // waiting steps find a window a little later.
 std::map<HWND, DWORD> CreatedAt;
@@ -434,6 +436,31 @@ void Run(const TStep& Step) {
     Run(Command, Step.Args[1]);
 }
 
+// Another program beside the one under test, which must end by itself with Expected: the
+// current window and program stay as they were.
+void RunBesideStep(int Expected, const TStep& Step) {
+    std::string Command;
+    for (size_t At = 2; At < Step.Args.size(); ++At)
+        Command += (At > 2 ? " \"" : "\"") + Step.Args[At] + "\"";
+    STARTUPINFOA Start = {};
+    Start.cb = sizeof Start;
+    PROCESS_INFORMATION Started = {};
+    if (!CreateProcessA(nullptr, &Command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start,
+                        &Started))
+        Fail("cannot start " + Command + " (error " + std::to_string(GetLastError()) + ")");
+    CloseHandle(Started.hThread);
+    const bool Ended = WaitForSingleObject(Started.hProcess, TimeoutMs) == WAIT_OBJECT_0;
+    DWORD Code = 0;
+    GetExitCodeProcess(Started.hProcess, &Code);
+    if (!Ended) TerminateProcess(Started.hProcess, 1);
+    CloseHandle(Started.hProcess);
+    if (!Ended)
+        Fail(Step.Args[2] + " is still running after " + std::to_string(TimeoutMs / 1000) + " s");
+    if (static_cast<int>(Code) != Expected)
+        Fail(Step.Args[2] + " ended with " + std::to_string(Code) + ", not " +
+             std::to_string(Expected));
+}
+
 void ExitStep(int Expected) {
     if (!Process) Fail("no program was started");
     if (WaitForSingleObject(Process, TimeoutMs) != WAIT_OBJECT_0)
@@ -604,6 +631,25 @@ void Execute(const TStep& Step) {
     } else if (Verb == "run") {
         Need(Step, 1, 99, "run PROGRAM [ARGUMENT...]");
         Run(Step);
+    } else if (Verb == "beside") {
+        Need(Step, 2, 99, "beside CODE PROGRAM [ARGUMENT...]");
+        RunBesideStep(Number(A[1]), Step);
+    } else if (Verb == "cover") {
+        Need(Step, 0, 0, "cover");
+        // A window of the robot's own in front, as another program the user turned to.
+        static HWND Cover = CreateWindowExA(0, "STATIC", "robot", WS_POPUP | WS_VISIBLE, 0, 0, 320,
+                                            200, nullptr, nullptr, nullptr, nullptr);
+        if (!Cover) Fail("cannot make a window");
+        if (!Eventually([&] {
+                SetForegroundWindow(Cover);
+                return GetForegroundWindow() == Cover;
+            }))
+            Fail("the robot's window does not come to the front");
+    } else if (Verb == "foreground") {
+        Need(Step, 0, 0, "foreground");
+        const HWND Shown = Window();
+        if (!Eventually([&] { return GetForegroundWindow() == Shown; }))
+            Fail("the window " + ::Shown(CurrentCaption) + " is not in front");
     } else if (Verb == "exit") {
         Need(Step, 1, 1, "exit CODE");
         ExitStep(Number(A[1]));
@@ -689,6 +735,20 @@ void Execute(const TStep& Step) {
         Need(Step, 1, 1, "delete FILE");
         if (!Eventually([&] { return DeleteFileA(A[1].c_str()) || !Exists(A[1]); }))
             Fail("cannot delete " + A[1]);
+    } else if (Verb == "lock") {
+        Need(Step, 1, 1, "lock FILE");
+        if (Locked.count(A[1])) Fail(A[1] + " is locked already");
+        const HANDLE File = CreateFileA(A[1].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        if (File == INVALID_HANDLE_VALUE)
+            Fail("cannot lock " + A[1] + " (error " + std::to_string(GetLastError()) + ")");
+        Locked[A[1]] = File;
+    } else if (Verb == "unlock") {
+        Need(Step, 1, 1, "unlock FILE");
+        const auto Found = Locked.find(A[1]);
+        if (Found == Locked.end()) Fail(A[1] + " is not locked");
+        CloseHandle(Found->second);
+        Locked.erase(Found);
     } else if (Verb == "mkdir") {
         Need(Step, 1, 1, "mkdir FOLDER");
         if (!CreateDirectoryA(A[1].c_str(), nullptr) && !Exists(A[1])) Fail("cannot make " + A[1]);
