@@ -4,6 +4,8 @@
 // program once that is gone, and the uninstall entry while it names this program. A .DTP or
 // .LIB file stays (Setup never replaces one, so it may be the user's), and so does anything
 // else in the folder. Every file looked at is listed as removed or kept, with the reason.
+// A product file that is in use (Pictavorn still running) or cannot be removed keeps this
+// program and the uninstall entry in place, so that a second run can finish the job.
 // Its own file and the then-empty folder go after it has ended: a copy of it in the
 // temporary folder waits for that, and the system removes the copy at the next restart.
 // Plain Win32 and fixed buffers: it has to fit its 60 KB place in the product.
@@ -23,12 +25,13 @@ const char* const HelpName = "Pictavrn.HLP";
 
 // On the heap: zero-filled arrays of this size would otherwise be stored in the program file.
 struct TTexts {
-    char Removed[8192], Kept[8192], Failed[4096], Report[24576];
+    char Removed[8192], Kept[8192], InUse[4096], Failed[4096], Report[28672];
     BYTE Record[32 * FileCheckEntrySize + FileCheckTailSize];
     BYTE Block[16384];
 };
 TTexts* Texts;
 int FailedCount;
+int ProductFilesLeft; // files this program should have removed and could not
 bool CopyGoesAtRestart;
 
 struct TCheck {
@@ -131,11 +134,36 @@ const TCheck* CheckOf(const char* Name) {
     return nullptr;
 }
 
-// True when the file's length and CRC-32 are those recorded; false too when unreadable.
-bool StillAsInstalled(const char* Path, const TCheck& Check) {
+bool InUseError(DWORD Error) {
+    return Error == ERROR_SHARING_VIOLATION || Error == ERROR_LOCK_VIOLATION;
+}
+
+void NoteInUse(const char* Path) {
+    Note(Texts->InUse, sizeof Texts->InUse, Path, nullptr);
+    ++ProductFilesLeft;
+}
+
+// A file the installation wrote that is still there: noted in use, or failed with the reason.
+void NoteLeft(const char* Path, DWORD Error) {
+    if (InUseError(Error)) {
+        NoteInUse(Path);
+    } else {
+        NoteFailed(Path, Error);
+        ++ProductFilesLeft;
+    }
+}
+
+// Whether the file's length and CRC-32 are those recorded. A file that cannot be read is not
+// "changed": Unreadable, with the system's error (a running program's file is in use).
+enum class TState { Same, Changed, Unreadable };
+
+TState InstalledState(const char* Path, const TCheck& Check, DWORD& Error) {
     const HANDLE File =
         CreateFileA(Path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (File == INVALID_HANDLE_VALUE) return false;
+    if (File == INVALID_HANDLE_VALUE) {
+        Error = GetLastError();
+        return TState::Unreadable;
+    }
     BYTE* const Block = Texts->Block;
     DWORD Read = 0, Size = 0;
     uint32_t Crc = 0;
@@ -144,23 +172,30 @@ bool StillAsInstalled(const char* Path, const TCheck& Check) {
         Crc = Crc32Update(Crc, Block, Read);
         Size += Read;
     }
+    Error = Ok ? ERROR_SUCCESS : GetLastError();
     CloseHandle(File);
-    return Ok && Size == Check.Size && Crc == Check.Crc;
+    if (!Ok) return TState::Unreadable;
+    return Size == Check.Size && Crc == Check.Crc ? TState::Same : TState::Changed;
 }
 
 // One file that may be the product's: removed, or kept with the reason.
 void Consider(const char* Path, const char* Name) {
     const TCheck* Check = CheckOf(Name);
+    DWORD Error = ERROR_SUCCESS;
     if (!Check) {
         NoteKept(Path, "not installed by Setup");
     } else if (EndsWithNoCase(Name, ".DTP") || EndsWithNoCase(Name, ".LIB")) {
         NoteKept(Path, "it may hold your own work");
-    } else if (!StillAsInstalled(Path, *Check)) {
-        NoteKept(Path, "changed since it was installed");
-    } else if (DeleteFileA(Path)) {
-        NoteRemoved(Path);
     } else {
-        NoteFailed(Path, GetLastError());
+        const TState State = InstalledState(Path, *Check, Error);
+        if (State == TState::Unreadable)
+            NoteLeft(Path, Error);
+        else if (State == TState::Changed)
+            NoteKept(Path, "changed since it was installed");
+        else if (DeleteFileA(Path))
+            NoteRemoved(Path);
+        else
+            NoteLeft(Path, GetLastError());
     }
 }
 
@@ -189,8 +224,8 @@ bool ConsiderFolder(const char* Folder, const char* Self) {
             Consider(Path, Found.cFileName);
     } while (FindNextFileA(Search, &Found));
     FindClose(Search);
-    // Whatever was kept or could not be removed is still there.
-    return !Texts->Kept[0] && !Texts->Failed[0];
+    // Whatever was kept, is in use or could not be removed is still there.
+    return !Texts->Kept[0] && !Texts->InUse[0] && !Texts->Failed[0];
 }
 
 bool ProgramsFolder(char* Out) {
@@ -393,8 +428,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
     if (GetFileAttributesA(Path) != INVALID_FILE_ATTRIBUTES) Consider(Path, HelpName);
     Join(Path, Folder, MainName);
     if (GetFileAttributesA(Path) == INVALID_FILE_ATTRIBUTES) RemoveLinks(Path);
-    if (UninstallEntry(Self, Named) == TEntry::Ours) RemoveUninstallEntry();
-    const bool HandedOver = HandOverToCopy(Self, Copy);
+    // While a file of the product is left, the entry and this program stay for a second run.
+    const bool Finished = ProductFilesLeft == 0;
+    if (Finished && UninstallEntry(Self, Named) == TEntry::Ours) RemoveUninstallEntry();
+    const bool HandedOver = Finished && HandOverToCopy(Self, Copy);
 
     lstrcpyA(Texts->Report, "Removed:\r\n");
     Say(Texts->Removed[0] ? Texts->Removed : "  nothing\r\n");
@@ -402,12 +439,21 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
         Say("\r\nKept:\r\n");
         Say(Texts->Kept);
     }
+    if (Texts->InUse[0]) {
+        Say("\r\nIn use by a program that is running:\r\n");
+        Say(Texts->InUse);
+    }
     if (Texts->Failed[0]) {
         Say("\r\nCould not remove:\r\n");
         Say(Texts->Failed);
     }
     char Last[4 * MAX_PATH];
-    if (!HandedOver)
+    if (!Finished)
+        wsprintfA(Last,
+                  "\r\nClose Pictavorn and any program that may use %s, then run Uninstall "
+                  "again: %s and the uninstall entry of Pictavorn stay for that.",
+                  Texts->InUse[0] ? "these files" : "the files above", Self);
+    else if (!HandedOver)
         wsprintfA(Last, "\r\n%s stays; you may delete it.", Self);
     else if (FolderEmpty)
         wsprintfA(Last, "\r\n%s and its folder go when you close this message.", Self);
@@ -426,5 +472,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
         Say(Last);
     }
     MessageBoxA(nullptr, Texts->Report, Caption, MB_OK);
-    return FailedCount ? 1 : 0;
+    return FailedCount || ProductFilesLeft ? 1 : 0;
 }
