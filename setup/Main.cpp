@@ -13,5 +13,5 @@ char* abi::__cxa_demangle(const char*, char*, size_t*, int* Status) {
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    ExitProcess(static_cast<UINT>(RunSetup()));
+    ExitProcess(HandedToRunningCopy() ? 0 : static_cast<UINT>(RunSetup()));
 }

@@ -36,6 +36,8 @@ void NoteStepFailure(const char* What) {
 
 namespace {
 
+const char* const BackdropClass = "MQSetUp";
+
 enum class TTemplate { Missing, Ran };
 
 // Runs one dialog step; Missing when its template is not among the resources.
@@ -114,6 +116,20 @@ bool RunDialogChain(HINSTANCE Instance) {
 
 } // namespace
 
+bool HandedToRunningCopy() {
+    // Held until the process ends. No backslash in the name: Windows 95 refuses one.
+    if (!CreateMutexA(nullptr, FALSE, "Pictavorn Setup") || GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    // The running copy's backdrop, and in front of it the dialog or message it shows. Before
+    // its backdrop exists there is nothing to show yet: its first dialog comes to the front.
+    if (const HWND Running = FindWindowA(BackdropClass, nullptr)) {
+        const HWND Front = GetLastActivePopup(Running);
+        if (IsIconic(Front)) ShowWindow(Front, SW_RESTORE);
+        SetForegroundWindow(Front);
+    }
+    return true;
+}
+
 int RunSetup() {
     // An empty or unready floppy drive answers the file calls with an error instead of the
     // system's own box: the setup's disk prompt is the one question the user gets.
@@ -121,7 +137,7 @@ int RunSetup() {
     WNDCLASSA Class = {};
     Class.style = CS_PARENTDC;
     Class.lpfnWndProc = BackdropWndProc;
-    Class.lpszClassName = "MQSetUp";
+    Class.lpszClassName = BackdropClass;
 
     char OwnPath[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, OwnPath, MAX_PATH);
@@ -137,8 +153,9 @@ int RunSetup() {
     const HINSTANCE Instance = GetModuleHandleA(nullptr);
     Class.hInstance = Instance;
     RegisterClassA(&Class);
-    BackdropWindow = CreateWindowExA(0, "MQSetUp", "Installation", 0x90000000, 0, 0, ScreenWidth,
-                                     ScreenHeight, nullptr, nullptr, Instance, nullptr);
+    BackdropWindow =
+        CreateWindowExA(0, BackdropClass, "Installation", 0x90000000, 0, 0, ScreenWidth,
+                        ScreenHeight, nullptr, nullptr, Instance, nullptr);
     LogoBitmap = LoadBitmapA(Instance, "logo");
     GetWindowsDirectoryA(WindowsDir, sizeof WindowsDir);
     SetupAborted = false;

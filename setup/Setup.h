@@ -22,3 +22,8 @@ extern TSetupSteps SetupSteps;
 
 // Runs the whole installation; returns the process's exit code, 0 on every path.
 int RunSetup();
+
+// True when another copy of the setup runs already: that copy is brought to the front, and
+// this one should end without a window of its own. A second copy (a double click again while
+// the floppy is slow) would install into the same folder with an archive of its own.
+bool HandedToRunningCopy();
