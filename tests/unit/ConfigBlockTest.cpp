@@ -19,15 +19,20 @@ std::vector<uint8_t> Program(const std::vector<TProductConfig>& Blocks) {
     return Bytes;
 }
 
+TProductConfig Product(int32_t DiskCount, int32_t ExpectedArchiveSize) {
+    TProductConfig c;
+    c.DiskCount = DiskCount;
+    c.ExpectedArchiveSize = ExpectedArchiveSize;
+    c.CodePage = 1252;
+    c.ProductName = "Pictavorn";
+    c.MainExeName = "Pictavorn.Exe";
+    c.FirstVolumeName = "Pictavor.001";
+    c.ArchiveName = "Pictavor._MQ";
+    return c;
+}
+
 TEST(ConfigBlock, FoundByItsSignature) {
-    TProductConfig Want;
-    Want.DiskCount = 3;
-    Want.ExpectedArchiveSize = 123456;
-    Want.CodePage = 1252;
-    Want.ProductName = "Pictavorn";
-    Want.MainExeName = "Pictavorn.Exe";
-    Want.FirstVolumeName = "Pictavor.001";
-    Want.ArchiveName = "Pictavor._MQ";
+    const TProductConfig Want = Product(3, 123456);
     TProductConfig Other = Want;
     Other.DiskCount = 2;
 
@@ -64,16 +69,8 @@ TEST(ConfigBlock, FoundByItsSignature) {
 }
 
 TEST(ConfigBlock, RewrittenInPlace) {
-    TProductConfig Built;
-    Built.DiskCount = 2;
-    Built.ExpectedArchiveSize = 2650000;
-    Built.ProductName = "Pictavorn";
-    Built.MainExeName = "Pictavorn.Exe";
-    Built.FirstVolumeName = "Pictavor.001";
-    Built.ArchiveName = "Pictavor._MQ";
-    TProductConfig Set = Built;
-    Set.DiskCount = 3;
-    Set.ExpectedArchiveSize = 3000001;
+    const TProductConfig Built = Product(2, 2650000);
+    TProductConfig Set = Product(3, 3000001);
     Set.Flags = ConfigFlagHasRecord;
 
     std::string Why;
