@@ -443,6 +443,11 @@ struct TSetupSize {
     }
 };
 
+[[noreturn]] void DiskTooSmall(uint64_t SetupBytes, uint64_t Capacity) {
+    Refuse("disk too small: " + std::string(SetupName) + " with its table takes " +
+           std::to_string(SetupBytes) + " bytes of " + std::to_string(Capacity));
+}
+
 // What a disk holds of the archive: whole clusters of what Taken leaves of it.
 uint64_t VolumeRoom(const TBuildOptions& o, uint64_t Taken) {
     return Taken >= o.Capacity ? 0 : (o.Capacity - Taken) / o.Cluster * o.Cluster;
@@ -487,8 +492,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
     SetupSize.Entries = Table.Entries.size();
     SetupSize.Table = TableBytes.size();
     if (OnDisk(SetupSize.Bytes(1), o.Cluster) >= o.Capacity)
-        Refuse("disk too small: " + std::string(SetupName) + " with its table takes " +
-               std::to_string(SetupSize.Bytes(1)) + " bytes of " + std::to_string(o.Capacity));
+        DiskTooSmall(SetupSize.Bytes(1), o.Capacity);
 
     TBytes Stream;
     Stream.reserve(static_cast<size_t>(Table.UnpackedSize));
@@ -528,6 +532,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
     // Fill the disks in order; a volume takes whole clusters of what its disk has left. Disks
     // beyond the fewest (--disks) get what is left, at the end an empty volume.
     const uint64_t SetupOnDisk = OnDisk(SetupSize.Bytes(Disks), o.Cluster);
+    if (SetupOnDisk > o.Capacity) DiskTooSmall(SetupSize.Bytes(Disks), o.Capacity); // its record
     std::vector<uint64_t> Volumes;
     uint64_t Left = Archive.size();
     for (int d = 1; d <= Disks; d++) {
