@@ -14,6 +14,17 @@ ln -sfn "$drive" "$WINEPREFIX/dosdevices/a:"
 export PV_DISKS=$(winpath "$demo")
 robot "$root/tests/e2e/clean.txt" >/dev/null
 
+# Whether the product's main program runs in this prefix: Wine names a process by the
+# Windows path of its program.
+product_running() {
+  local p
+  for p in $(grep -lais '\\pictavorn\.exe' /proc/[0-9]*/cmdline 2>/dev/null); do
+    p=${p%/cmdline}
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 if [ "$PV_DEMO_MODE" = user ]; then
   echo "Starting A:\\SETUP.EXE on your screen. When it asks for disk 2, come back here and"
   echo "press Enter: that takes disk 1 out of drive A: and puts disk 2 in."
@@ -26,6 +37,17 @@ if [ "$PV_DEMO_MODE" = user ]; then
     fi
   done
   wait "$setup" || true
+  # Yes at the end started the product: it stays on the screen until the user is done with it,
+  # since the end of the demo ends Wine and every program in it.
+  if product_running; then
+    echo "Pictavorn runs on your screen. Close its window, or press Enter here, to end the demo."
+    while product_running; do
+      answer=0
+      read -r -t 1 _ || answer=$?
+      [ $answer = 0 ] && break
+      [ $answer -gt 128 ] || sleep 1 # the end of the input: only the window can end the wait
+    done
+  fi
 else
   echo "Running A:\\SETUP.EXE in a private screen; the robot answers every question."
   robot "$root/tests/e2e/demo.txt" | tee "$demo/robot.log"

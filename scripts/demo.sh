@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make demo: a whole installation of the demo product from two disks under Wine.
 # With a display ($DISPLAY) and a terminal, the setup runs on the user's screen and the user
-# answers; otherwise it runs in a private Xvfb, the robot answers every question with its
+# answers, and a product started at the end stays until the user closes it; otherwise it runs in a private Xvfb, the robot answers every question with its
 # default and swaps disk 2 in at the prompt, and screenshots land in build/demo/.
 #   scripts/demo.sh BUILD_DIR
 set -euo pipefail

@@ -6,7 +6,6 @@
 #include "package/Lzh.h"
 #include "package/PackageRules.h"
 #include "package/ProductNames.h"
-#include "screens/MeterMath.h"
 #include "setup/ConfigBlock.h"
 #include "setup/ProceedFlag.h"
 #include "tools/LzhEncode.h"
@@ -194,31 +193,6 @@ TFileTable PlanTable(const TProduct& p, const std::vector<std::string>& Names) {
 
 uint64_t OnDisk(uint64_t Size, uint64_t Cluster) {
     return (Size + Cluster - 1) / Cluster * Cluster;
-}
-
-// What the copying meter shows for these volumes: volume 1 repaints after every block, the
-// later ones only percentages up to 100. Says so when it does not end at exactly 100 %.
-void WarnAboutMeter(const std::vector<uint64_t>& Volumes, int32_t Expected, std::ostream& Out) {
-    int32_t Last = -1, Highest = -1;
-    uint64_t Done = 0;
-    for (size_t v = 0; v < Volumes.size(); v++)
-        for (uint64_t Left = Volumes[v]; Left > 0;) {
-            const uint64_t Block = std::min<uint64_t>(Left, CopyBlockSize);
-            Left -= Block;
-            Done += Block;
-            const int32_t Percent = ReadMeter(static_cast<int32_t>(Done), Expected, 0, 100).Percent;
-            if (v == 0 || MeterRepaints(Percent, Last, TMeterRule::UpTo100)) {
-                Last = Percent;
-                Highest = std::max(Highest, Percent);
-            }
-        }
-    if (Last == 100 && Highest <= 100) return;
-    Out << "warning: " << SetupName << " shows " << Expected
-        << " copied bytes as 100 %; the archive has " << Done << " bytes, so the copying meter";
-    if (Highest > 100) Out << " passes 100 % while disk 1 is copied (up to " << Highest << " %)";
-    if (Highest > 100 && Last != 100) Out << " and";
-    if (Last != 100) Out << " stops at " << Last << " %";
-    Out << "\n";
 }
 
 // ---- running mtools ------------------------------------------------------------------------
@@ -412,13 +386,17 @@ struct TBuildOptions {
     TLzhParse Parse = TLzhParse::Optimal;
 };
 
-// Options may only repeat what the setup program's configuration says.
+// The volume names stop at the fourth: the setup program joins no more.
+constexpr int MaxDisks = 4;
+
+// --stem may only repeat what the setup program's configuration says; --disks is checked
+// against the archive once it is made.
 void CheckOptions(const TBuildOptions& o, const TSetupConfig& c) {
     const std::string Setup = o.Setup.string();
-    if (o.Disks >= 0 && o.Disks != c.Disks)
-        Refuse("--disks " + std::to_string(o.Disks) + " contradicts " + Setup +
-               ", which asks for " + std::to_string(c.Disks) + " disk(s) (its DiskCount is " +
-               std::to_string(c.Product.DiskCount) + ")");
+    if (o.Disks >= 0 && (o.Disks < 1 || o.Disks > MaxDisks))
+        Refuse("--disks " + std::to_string(o.Disks) + ": a set has 1 to " +
+               std::to_string(MaxDisks) + " disks (volumes " + c.VolumeName(1) + " to " +
+               c.VolumeName(MaxDisks) + ")");
     if (!o.Stem.empty() && Upper(o.Stem) != Upper(c.Stem()))
         Refuse("--stem " + o.Stem + " contradicts " + Setup + ", whose first volume is " +
                c.Product.FirstVolumeName);
@@ -456,6 +434,46 @@ TBytes RecordAndTable(const TBytes& Archive, const std::vector<uint64_t>& Volume
     return Tail;
 }
 
+// SETUP.EXE as disk 1 carries it: the program, then the integrity record, which grows with
+// the number of volumes, and the table.
+struct TSetupSize {
+    size_t Program = 0, Entries = 0, Table = 0;
+    uint64_t Bytes(int Disks) const {
+        return Program + IntegrityRecordSize(static_cast<size_t>(Disks), Entries) + Table;
+    }
+};
+
+[[noreturn]] void DiskTooSmall(uint64_t SetupBytes, uint64_t Capacity) {
+    Refuse("disk too small: " + std::string(SetupName) + " with its table takes " +
+           std::to_string(SetupBytes) + " bytes of " + std::to_string(Capacity));
+}
+
+// What a disk holds of the archive: whole clusters of what Taken leaves of it.
+uint64_t VolumeRoom(const TBuildOptions& o, uint64_t Taken) {
+    return Taken >= o.Capacity ? 0 : (o.Capacity - Taken) / o.Cluster * o.Cluster;
+}
+
+// The fewest disks that hold the archive with SETUP.EXE on disk 1. It may pass MaxDisks, so
+// that a refusal can say how many the product would need.
+int FewestDisks(const TBuildOptions& o, const TSetupSize& Setup, uint64_t Archive) {
+    const uint64_t Full = VolumeRoom(o, 0);
+    for (int Disks = 1;; Disks++) {
+        const uint64_t First = VolumeRoom(o, OnDisk(Setup.Bytes(Disks), o.Cluster));
+        if (Archive <= First ||
+            (Archive - First + Full - 1) / Full <= static_cast<uint64_t>(Disks - 1))
+            return Disks;
+    }
+}
+
+// The configuration that the laid-out SETUP.EXE carries: the given program's, with the facts
+// of this set, so that the setup asks for exactly its disks and its meter ends at 100 %.
+TProductConfig SetConfig(const TSetupConfig& Given, int Disks, uint64_t ArchiveSize) {
+    TProductConfig c = Given.Product;
+    c.DiskCount = Disks;
+    c.ExpectedArchiveSize = static_cast<int32_t>(ArchiveSize);
+    return c;
+}
+
 int Build(const TBuildOptions& o, std::ostream& Out) {
     if (o.Cluster == 0 || o.Capacity < o.Cluster)
         Refuse("the disk capacity must hold at least one cluster");
@@ -469,13 +487,12 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
     TFileTable Table = PlanTable(Product, TableNames(Product, Config));
 
     TBytes TableBytes = BuildFileTable(Table);
-    const size_t TailSize =
-        IntegrityRecordSize(static_cast<size_t>(Config.Disks), Table.Entries.size()) +
-        TableBytes.size();
-    uint64_t SetupOnDisk = OnDisk(Setup.size() + TailSize, o.Cluster);
-    if (SetupOnDisk >= o.Capacity)
-        Refuse("disk too small: " + std::string(SetupName) + " with its table takes " +
-               std::to_string(Setup.size() + TailSize) + " bytes of " + std::to_string(o.Capacity));
+    TSetupSize SetupSize;
+    SetupSize.Program = Setup.size();
+    SetupSize.Entries = Table.Entries.size();
+    SetupSize.Table = TableBytes.size();
+    if (OnDisk(SetupSize.Bytes(1), o.Cluster) >= o.Capacity)
+        DiskTooSmall(SetupSize.Bytes(1), o.Capacity);
 
     TBytes Stream;
     Stream.reserve(static_cast<size_t>(Table.UnpackedSize));
@@ -498,25 +515,41 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
         << std::setprecision(2) << Seconds << " s ("
         << (Seconds > 0 ? double(Stream.size()) / 1e6 / Seconds : 0.0) << " MB/s)\n";
 
-    // Fill the disks in order; a volume takes whole clusters of what its disk has left. The
-    // setup program asks for every disk it counts, so a disk with nothing left for it still
-    // gets its (empty) volume.
+    if (Archive.size() > static_cast<uint64_t>(MaxStream))
+        Refuse("the archive of " + std::to_string(Archive.size()) +
+               " bytes passes 2,147,483,647, the most that the setup program counts");
+    const int Fewest = FewestDisks(o, SetupSize, Archive.size());
+    const std::string Needs = "the archive of " + std::to_string(Archive.size()) + " bytes needs " +
+                              std::to_string(Fewest) + " disks of " + std::to_string(o.Capacity) +
+                              " bytes, with " + SetupName + " on disk 1";
+    if (Fewest > MaxDisks)
+        Refuse(Needs + "; a set has at most " + std::to_string(MaxDisks) + " (volumes " +
+               Config.VolumeName(1) + " to " + Config.VolumeName(MaxDisks) + ")");
+    if (o.Disks >= 0 && o.Disks < Fewest)
+        Refuse("--disks " + std::to_string(o.Disks) + " is too few: " + Needs);
+    const int Disks = o.Disks >= 0 ? o.Disks : Fewest;
+
+    // Fill the disks in order; a volume takes whole clusters of what its disk has left. Disks
+    // beyond the fewest (--disks) get what is left, at the end an empty volume.
+    const uint64_t SetupOnDisk = OnDisk(SetupSize.Bytes(Disks), o.Cluster);
+    if (SetupOnDisk > o.Capacity) DiskTooSmall(SetupSize.Bytes(Disks), o.Capacity); // its record
     std::vector<uint64_t> Volumes;
     uint64_t Left = Archive.size();
-    for (int d = 1; d <= Config.Disks; d++) {
-        uint64_t Room = o.Capacity - (d == 1 ? SetupOnDisk : 0);
-        uint64_t Take = std::min(Left, Room / o.Cluster * o.Cluster);
+    for (int d = 1; d <= Disks; d++) {
+        const uint64_t Take = std::min(Left, VolumeRoom(o, d == 1 ? SetupOnDisk : 0));
         Volumes.push_back(Take);
         Left -= Take;
     }
-    if (Left > 0)
-        Refuse("the archive of " + std::to_string(Archive.size()) + " bytes does not fit on the " +
-               std::to_string(Config.Disks) + " disk(s) of " + std::to_string(o.Capacity) +
-               " bytes that " + o.Setup.string() + " asks for, with " + SetupName + "; " +
-               std::to_string(Left) + " bytes are left over");
-    WarnAboutMeter(Volumes, Config.Product.ExpectedArchiveSize, Out);
 
+    // The set's facts go into the copy of SETUP.EXE first: whatever is computed over the
+    // program is computed over the bytes that disk 1 carries.
+    const TProductConfig Laid = SetConfig(Config, Disks, Archive.size());
+    std::string Why;
+    if (!RewriteConfigBlock(Setup.data(), Setup.size(), Laid, Why))
+        Refuse(o.Setup.string() + ": " + Why);
     const TBytes Tail = RecordAndTable(Archive, Volumes, Stream, Table, TableBytes);
+    if (Setup.size() + Tail.size() != SetupSize.Bytes(Disks))
+        throw std::logic_error("SETUP.EXE's tail is not of the size that the layout counted");
 
     // The whole set is written beside the output folder first; it replaces the previous set
     // only once every disk (and image) is there.
@@ -530,7 +563,7 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
         fs::create_directories(Staging, Error);
         if (Error) Refuse("cannot create " + Staging.string());
         uint64_t At = 0;
-        for (int d = 1; d <= Config.Disks; d++) {
+        for (int d = 1; d <= Disks; d++) {
             const fs::path Folder = DiskFolder(Staging, d);
             const std::string Disk = "disk" + std::to_string(d) + "/";
             fs::create_directories(Folder, Error);
@@ -566,7 +599,9 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
         fs::remove_all(Staging, Error);
         throw;
     }
-    for (int d = 1; d <= Config.Disks; d++) {
+    Out << SetupName << " on disk 1 says DiskCount " << Laid.DiskCount << ", ExpectedArchiveSize "
+        << Laid.ExpectedArchiveSize << "\n";
+    for (int d = 1; d <= Disks; d++) {
         uint64_t Used = OnDisk(Volumes[d - 1], o.Cluster) + (d == 1 ? SetupOnDisk : 0);
         Out << "disk" << d << ": " << Config.VolumeName(d) << " " << Volumes[d - 1] << " bytes"
             << (d == 1 ? ", " + std::string(SetupName) + " " +
@@ -756,10 +791,11 @@ int List(const fs::path& SetupPath, std::ostream& Out) {
     const TSetupConfig Config = ReadSetupConfig(Setup, SetupPath);
     const TSetupTail Tail = ReadTail(Setup, SetupPath);
     const TFileTable& Table = Tail.Table;
-    Out << Config.Product.ProductName << ": " << Config.Disks << " disk(s), volumes "
+    Out << Config.Product.ProductName << ": DiskCount " << Config.Product.DiskCount;
+    if (Config.Disks != Config.Product.DiskCount) Out << " (" << Config.Disks << " disk(s))";
+    Out << ", ExpectedArchiveSize " << Config.Product.ExpectedArchiveSize << ", volumes "
         << Config.Product.FirstVolumeName << " on, main program " << Config.Product.MainExeName
-        << ", archive " << Config.Product.ArchiveName << ", " << Config.Product.ExpectedArchiveSize
-        << " bytes expected\n";
+        << ", archive " << Config.Product.ArchiveName << "\n";
     for (const TTableEntry& e : Table.Entries)
         Out << std::left << std::setw(20) << AnsiToUtf8(e.Name) << std::right << std::setw(11)
             << e.Offset << std::setw(11) << e.Size << "\n";
@@ -791,71 +827,114 @@ int DecodeFile(const fs::path& StreamPath, const std::string& CountText, const f
     return 0;
 }
 
+const char* const Version = "1.0";
+
 const char* const Usage =
     "usage:\n"
     "  pictdisk build DESCRIPTION --setup SETUP.EXE --out FOLDER [--images] [--capacity BYTES]\n"
     "                 [--cluster BYTES] [--disks N] [--stem NAME] [--greedy | --lazy]\n"
     "      encodes the product, appends its file table to a copy of SETUP.EXE and lays out the\n"
-    "      disks that SETUP.EXE asks for: FOLDER/disk1 (SETUP.EXE, the first volume),\n"
-    "      FOLDER/disk2, ...; with --images also FOLDER/disk1.img, ... (1.44 MB FAT12).\n"
-    "      The disk count and the volume names come from SETUP.EXE; --disks and --stem may\n"
-    "      only repeat them. Defaults: disks of 1457664 bytes in 512-byte clusters.\n"
+    "      fewest disks that hold it (at most 4), or N with --disks: FOLDER/disk1 (SETUP.EXE,\n"
+    "      the first volume), FOLDER/disk2, ...; with --images also FOLDER/disk1.img, ...\n"
+    "      (1.44 MB FAT12). The copy of SETUP.EXE carries the set's disk count and archive\n"
+    "      size; the volume names come from SETUP.EXE, --stem may only repeat them.\n"
+    "      Defaults: disks of 1457664 bytes in 512-byte clusters.\n"
     "  pictdisk verify DESCRIPTION FOLDER | DISK1 [DISK2 ...]   (disk folders or images)\n"
     "  pictdisk list SETUP.EXE\n"
     "  pictdisk decode STREAM COUNT OUTPUT\n"
+    "  pictdisk --help | --version\n"
     "DESCRIPTION: one path per line, the main program first, then the further files in table\n"
     "order; '#' starts a comment line; relative paths are taken from the description's folder.\n"
     "File names are UTF-8 and must be written in code page 1252.\n";
 
+// A mistake on the command line: named in one line, with the way to the usage (exit 2).
+struct TUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Misused(const std::string& Message) {
+    throw TUsageError(Message);
+}
+
+// What each command takes besides its options: the fewest and the most plain arguments.
+struct TCommand {
+    const char* Name;
+    size_t Least, Most;
+    const char* Arguments;
+};
+const TCommand Commands[] = {
+    {"build", 1, 1, "DESCRIPTION"},
+    {"verify", 2, 5, "DESCRIPTION FOLDER | DISK1 [DISK2 ...]"},
+    {"list", 1, 1, "SETUP.EXE"},
+    {"decode", 3, 3, "STREAM COUNT OUTPUT"},
+};
+
 } // namespace
 
 int RunDiskTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
-    if (Args.empty()) {
-        Err << Usage;
-        return 2;
+    for (const std::string& a : Args) {
+        if (a == "--help" || a == "-h") {
+            Out << Usage;
+            return 0;
+        }
+        if (a == "--version") {
+            Out << "pictdisk " << Version << " (SETUP.EXE configuration block version "
+                << ConfigBlockVersion << ")\n";
+            return 0;
+        }
     }
     try {
-        const std::string& Command = Args[0];
+        if (Args.empty()) Misused("no command given");
+        const std::string& Name = Args[0];
+        const TCommand* Command = nullptr;
+        for (const TCommand& c : Commands)
+            if (Name == c.Name) Command = &c;
+        if (!Command) Misused("unknown command '" + Name + "'");
         std::vector<std::string> Plain;
         TBuildOptions o;
         for (size_t i = 1; i < Args.size(); i++) {
             const std::string& a = Args[i];
-            bool HasValue = i + 1 < Args.size();
+            const bool Valued = a == "--setup" || a == "--out" || a == "--stem" || a == "--disks" ||
+                                a == "--capacity" || a == "--cluster";
+            if (Valued && i + 1 == Args.size()) Misused(a + " needs a value");
             if (a == "--greedy")
                 o.Parse = TLzhParse::Greedy;
             else if (a == "--lazy")
                 o.Parse = TLzhParse::Lazy;
             else if (a == "--images")
                 o.Images = true;
-            else if (a == "--setup" && HasValue)
+            else if (a == "--setup")
                 o.Setup = Args[++i];
-            else if (a == "--out" && HasValue)
+            else if (a == "--out")
                 o.Out = Args[++i];
-            else if (a == "--stem" && HasValue)
+            else if (a == "--stem")
                 o.Stem = Args[++i];
-            else if (a == "--disks" && HasValue)
+            else if (a == "--disks")
                 o.Disks =
                     static_cast<int>(std::min<uint64_t>(99, ParseNumber(Args[++i], "--disks")));
-            else if (a == "--capacity" && HasValue)
+            else if (a == "--capacity")
                 o.Capacity = ParseNumber(Args[++i], "--capacity");
-            else if (a == "--cluster" && HasValue)
+            else if (a == "--cluster")
                 o.Cluster = ParseNumber(Args[++i], "--cluster");
-            else if (a.rfind("--", 0) == 0)
-                Refuse("unknown option or missing value: " + a);
+            else if (a.size() > 1 && a[0] == '-')
+                Misused("unknown option '" + a + "'");
             else
                 Plain.push_back(a);
         }
-        if (Command == "build" && Plain.size() == 1) {
+        if (Plain.size() < Command->Least || Plain.size() > Command->Most)
+            Misused(Name + " takes " + Command->Arguments + ", not " +
+                    std::to_string(Plain.size()) + " argument(s)");
+        if (Name == "build") {
             o.Description = Plain[0];
             return Build(o, Out);
         }
-        if (Command == "verify" && Plain.size() >= 2)
+        if (Name == "verify")
             return Verify(Plain[0], std::vector<fs::path>(Plain.begin() + 1, Plain.end()), o.Stem,
                           Out, Err);
-        if (Command == "list" && Plain.size() == 1) return List(Plain[0], Out);
-        if (Command == "decode" && Plain.size() == 3)
-            return DecodeFile(Plain[0], Plain[1], Plain[2]);
-        Err << Usage;
+        if (Name == "list") return List(Plain[0], Out);
+        return DecodeFile(Plain[0], Plain[1], Plain[2]);
+    } catch (const TUsageError& e) {
+        Err << "pictdisk: " << e.what() << "; see pictdisk --help\n";
         return 2;
     } catch (const TRefusal& e) {
         Err << "pictdisk: " << e.what() << "\n";

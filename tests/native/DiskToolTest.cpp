@@ -30,6 +30,16 @@ TBytes Pattern(size_t Size, uint32_t Seed) {
     return b;
 }
 
+// Bytes that do not compress: the archive is about as long as they are.
+TBytes Random(size_t Size, uint32_t Seed) {
+    TBytes b(Size);
+    for (size_t i = 0; i < Size; i++) {
+        Seed = Seed * 1664525u + 1013904223u;
+        b[i] = static_cast<uint8_t>(Seed >> 24);
+    }
+    return b;
+}
+
 void Write(const fs::path& p, const TBytes& b) {
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -61,8 +71,9 @@ TBytes FakeSetup(int32_t DiskCount, int32_t ExpectedArchiveSize = 30000) {
     TBytes b = Pattern(2000, 1);
     const TBytes Block = ConfigBlockBytes(c);
     b.insert(b.end(), Block.begin(), Block.end());
-    const TBytes Rest = Pattern(808, 9);
+    const TBytes Rest = Pattern(800, 9);
     b.insert(b.end(), Rest.begin(), Rest.end());
+    b.resize(b.size() + 8); // the end of a program as the linker pads it: no table yet
     return b;
 }
 
@@ -117,8 +128,7 @@ class DiskTool : public ::testing::Test {
 };
 
 TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
-    UseSetup(FakeSetup(3));
-    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960"})), 0) << StdErr;
+    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960", "--disks", "3"})), 0) << StdErr;
     EXPECT_NE(StdOut.find("ratio"), std::string::npos);
     uint64_t Archive = 0;
     for (int d = 1; d <= 3; d++) {
@@ -131,13 +141,20 @@ TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
     }
     EXPECT_GT(Archive, 0u);
 
-    // SETUP.EXE is the setup program with the integrity record and the table appended.
+    // SETUP.EXE is the setup program with the set's configuration in its block and the
+    // integrity record and the table appended; the given program stays as it was.
     TBytes Image = Read(Out / "disk1" / "SETUP.EXE");
     TBytes Original = Read(Setup);
+    EXPECT_EQ(Original, FakeSetup(2));
     ASSERT_EQ(Image.size(), Original.size() + IntegrityRecordSize(3, 3) + 5 + 28 * 3);
+    TProductConfig Set;
+    std::string Why;
+    ASSERT_TRUE(FindConfigBlock(Original.data(), Original.size(), Set, Why)) << Why;
+    Set.DiskCount = 3;
+    Set.ExpectedArchiveSize = static_cast<int32_t>(Archive);
+    ASSERT_TRUE(RewriteConfigBlock(Original.data(), Original.size(), Set, Why)) << Why;
     EXPECT_TRUE(std::equal(Original.begin(), Original.end(), Image.begin()));
     TFileTable Table;
-    std::string Why;
     ASSERT_TRUE(ParseFileTable(Image.data(), Image.size(), Image.size(), Table, Why)) << Why;
     EXPECT_EQ(Table.UnpackedSize, 74000);
     ASSERT_EQ(Table.Entries.size(), 3u);
@@ -286,16 +303,9 @@ TEST_F(DiskTool, BadInputIsRefusedWithoutOutput) {
          {},
          "earlier file, Help.HLP"},
         {"disk smaller than SETUP.EXE", nullptr, {"--capacity", "3072"}, "too small"},
-        {"archive does not fit the disks the setup asks for",
-         [](DiskTool& t) { t.UseSetup(FakeSetup(4)); },
-         {"--capacity", "8192"},
-         "does not fit on the 4 disk(s)"},
-        {"fewer disks than the setup asks for", nullptr, {"--disks", "1"}, "--disks 1 contradicts"},
-        {"no disks", nullptr, {"--disks", "0"}, "DiskCount is 2"},
-        {"five disks",
-         [](DiskTool& t) { t.UseSetup(FakeSetup(5)); },
-         {"--disks", "5"},
-         "asks for 4 disk(s) (its DiskCount is 5)"},
+        {"archive needs more than four disks", nullptr, {"--capacity", "8192"}, "at most 4"},
+        {"no disks", nullptr, {"--disks", "0"}, "--disks 0: a set has 1 to 4 disks"},
+        {"five disks", nullptr, {"--disks", "5"}, "(volumes Pictavor.001 to Pictavor.004)"},
         {"bad capacity", nullptr, {"--capacity", "12k"}, "number"},
         {"another stem", nullptr, {"--stem", "Product"}, "--stem Product contradicts"},
         {"stem with a dot", nullptr, {"--stem", "A.B"}, "first volume is Pictavor.001"},
@@ -363,39 +373,84 @@ TEST_F(DiskTool, NamesTheSetupRefusesAreRefused) {
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
 }
 
-// The copying meter counts against the setup's ExpectedArchiveSize; the tool says what the
-// meter will show when the archive is far from it.
-TEST_F(DiskTool, WarnsWhatTheMeterWillShow) {
-    const struct {
-        int32_t Expected;
-        const char* Warning; // empty: no warning
-    } Cases[] = {
-        {0, ""}, // set below to the archive's size
-        {1000000, "stops at"},
-        {20000, "passes 100 % while disk 1 is copied (up to"},
-    };
+// The set has the fewest disks that hold the archive with SETUP.EXE on disk 1, or as many as
+// --disks asks for where that is no fewer; the laid-out SETUP.EXE says how many, and the
+// archive's size, so that the setup asks for exactly those disks and its meter ends at 100 %.
+TEST_F(DiskTool, SetupCarriesTheSetsDiskCountAndArchiveSize) {
+    Write(Dir / "files" / "Random.dat", Random(30000, 5));
+    Describe({"files/Random.dat"});
     ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
-    const uint64_t Archive = fs::file_size(Out / "disk1" / "Pictavor.001") +
-                             fs::file_size(Out / "disk2" / "Pictavor.002");
+    const uint64_t Archive = fs::file_size(Out / "disk1" / "Pictavor.001");
+    const uint64_t SetupOnDisk1 = fs::file_size(Out / "disk1" / "SETUP.EXE");
+    // A capacity of 512-byte clusters for which the archive needs Disks disks and half of one.
+    auto CapacityFor = [&](double Disks) {
+        return std::to_string(static_cast<uint64_t>(double(Archive + SetupOnDisk1) / Disks) / 512 *
+                              512);
+    };
+    const struct {
+        const char* Name;
+        std::string Capacity;
+        std::vector<std::string> More;
+        int Disks; // 0: refused
+        int Needs; // what a refusal says the archive needs
+        const char* Refusal;
+    } Cases[] = {
+        {"one", CapacityFor(0.5), {}, 1, 0, ""},
+        {"two", CapacityFor(1.5), {}, 2, 0, ""},
+        {"three", CapacityFor(2.5), {}, 3, 0, ""},
+        {"four", CapacityFor(3.5), {}, 4, 0, ""},
+        {"five", CapacityFor(4.5), {}, 0, 5, "; a set has at most 4 (volumes Pictavor.001 to"},
+        {"more than the fewest", CapacityFor(1.5), {"--disks", "3"}, 3, 0, ""},
+        {"as many as the fewest", CapacityFor(2.5), {"--disks", "3"}, 3, 0, ""},
+        {"fewer than the fewest", CapacityFor(2.5), {"--disks", "2"}, 0, 3, "--disks 2 is too few"},
+    };
     for (const auto& c : Cases) {
-        const int32_t Expected = c.Expected ? c.Expected : static_cast<int32_t>(Archive);
-        UseSetup(FakeSetup(2, Expected));
-        ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
-        if (*c.Warning == 0) {
-            EXPECT_EQ(StdOut.find("warning"), std::string::npos) << StdOut;
-        } else {
-            EXPECT_NE(StdOut.find(c.Warning), std::string::npos) << StdOut;
-            EXPECT_NE(StdOut.find(std::to_string(Expected)), std::string::npos) << StdOut;
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Out);
+        std::vector<std::string> Options = {"--capacity", c.Capacity};
+        Options.insert(Options.end(), c.More.begin(), c.More.end());
+        if (c.Disks == 0) {
+            EXPECT_EQ(Run(BuildArgs(Options)), 1);
+            EXPECT_NE(StdErr.find(c.Refusal), std::string::npos) << StdErr;
+            EXPECT_NE(StdErr.find("the archive of " + std::to_string(Archive) + " bytes needs " +
+                                  std::to_string(c.Needs) + " disks of " + c.Capacity + " bytes"),
+                      std::string::npos)
+                << StdErr;
+            EXPECT_FALSE(fs::exists(Out));
+            continue;
         }
+        ASSERT_EQ(Run(BuildArgs(Options)), 0) << StdErr;
+        EXPECT_EQ(StdOut.find("warning"), std::string::npos) << StdOut;
+        EXPECT_TRUE(fs::exists(Out / ("disk" + std::to_string(c.Disks))));
+        EXPECT_FALSE(fs::exists(Out / ("disk" + std::to_string(c.Disks + 1))));
+        uint64_t Volumes = 0;
+        for (int d = 1; d <= c.Disks; d++)
+            Volumes += fs::file_size(Out / ("disk" + std::to_string(d)) /
+                                     ("Pictavor.00" + std::to_string(d)));
+        EXPECT_EQ(Volumes, Archive);
+        const TBytes Image = Read(Out / "disk1" / "SETUP.EXE");
+        TProductConfig Got;
+        std::string Why;
+        ASSERT_TRUE(FindConfigBlock(Image.data(), Image.size(), Got, Why)) << Why;
+        EXPECT_EQ(Got.DiskCount, c.Disks);
+        EXPECT_EQ(Got.ExpectedArchiveSize, static_cast<int32_t>(Archive));
+        EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
+        ASSERT_EQ(Run({"list", (Out / "disk1" / "SETUP.EXE").string()}), 0) << StdErr;
+        EXPECT_NE(StdOut.find("DiskCount " + std::to_string(c.Disks) + ", ExpectedArchiveSize " +
+                              std::to_string(Archive)),
+                  std::string::npos)
+            << StdOut;
     }
+    // The program as built keeps its own values, which list shows as well.
+    EXPECT_EQ(Read(Setup), FakeSetup(2));
+    ASSERT_EQ(Run({"list", Setup.string()}), 0) << StdErr;
+    EXPECT_NE(StdOut.find("DiskCount 2, ExpectedArchiveSize 30000"), std::string::npos) << StdOut;
 }
 
 TEST_F(DiskTool, RefusedRebuildKeepsTheEarlierDisks) {
     ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
     TBytes Before = Read(Out / "disk1" / "Pictavor.001");
-    UseSetup(FakeSetup(4));
     EXPECT_EQ(Run(BuildArgs({"--capacity", "8192"})), 1);
-    UseSetup(FakeSetup(2));
     EXPECT_EQ(Read(Out / "disk1" / "Pictavor.001"), Before);
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
 }
@@ -403,13 +458,11 @@ TEST_F(DiskTool, RefusedRebuildKeepsTheEarlierDisks) {
 // A later build replaces only what pictdisk wrote before: a folder or file of the user's
 // stays, and so does an empty folder that pictdisk did not make.
 TEST_F(DiskTool, FewerDisksRemoveOnlyWhatPictdiskWrote) {
-    UseSetup(FakeSetup(3));
-    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960"})), 0) << StdErr;
+    ASSERT_EQ(Run(BuildArgs({"--capacity", "40960", "--disks", "3"})), 0) << StdErr;
     ASSERT_TRUE(fs::exists(Out / "disk3" / "Pictavor.003"));
     Write(Out / "disk3" / "notes.txt", {'m', 'i', 'n', 'e'});
     fs::create_directories(Out / "disk4");
     Write(Out / "README", {'r'});
-    UseSetup(FakeSetup(1));
     ASSERT_EQ(Run(BuildArgs()), 0) << StdErr;
     EXPECT_FALSE(fs::exists(Out / "disk2"));
     EXPECT_FALSE(fs::exists(Out / "disk3" / "Pictavor.003"));
@@ -424,20 +477,20 @@ TEST_F(DiskTool, FewerDisksRemoveOnlyWhatPictdiskWrote) {
 
 // A build that fails after its first disk leaves the previous set as it was.
 TEST_F(DiskTool, FailureHalfWayKeepsThePreviousSet) {
-    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    ASSERT_EQ(Run(BuildArgs({"--images", "--disks", "2"})), 0) << StdErr;
     Write(Out / "disk2" / "notes.txt", {'n'});
     const auto Before = Tree(Out);
     Write(Dir / "files" / "Help.HLP", Pattern(25000, 44));
     DiskStagedHook = [](int Disk) {
         if (Disk == 1) throw std::runtime_error("made to fail after disk 1");
     };
-    EXPECT_EQ(Run(BuildArgs({"--images"})), 1);
+    EXPECT_EQ(Run(BuildArgs({"--images", "--disks", "2"})), 1);
     EXPECT_NE(StdErr.find("made to fail"), std::string::npos) << StdErr;
     EXPECT_TRUE(Tree(Out) == Before);
     for (const auto& e : fs::directory_iterator(Dir))
         EXPECT_EQ(e.path().filename().string().find("pictdisk"), std::string::npos) << e.path();
     DiskStagedHook = nullptr;
-    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    ASSERT_EQ(Run(BuildArgs({"--images", "--disks", "2"})), 0) << StdErr;
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 0) << StdErr;
     EXPECT_EQ(Read(Out / "disk2" / "notes.txt"), TBytes({'n'}));
 }
@@ -455,8 +508,7 @@ std::string Listing(const fs::path& Image) {
 
 // Each disk as a 1.44 MB FAT12 image with its label and its files, which verify reads.
 TEST_F(DiskTool, ImagesCarryTheSet) {
-    UseSetup(FakeSetup(3));
-    ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
+    ASSERT_EQ(Run(BuildArgs({"--images", "--disks", "3"})), 0) << StdErr;
     for (int d = 1; d <= 3; d++) {
         const fs::path Image = Out / ("disk" + std::to_string(d) + ".img");
         ASSERT_EQ(fs::file_size(Image), 1474560u);
@@ -486,6 +538,44 @@ TEST_F(DiskTool, SameInputSameSet) {
     fs::remove_all(Out);
     ASSERT_EQ(Run(BuildArgs({"--images"})), 0) << StdErr;
     EXPECT_TRUE(Tree(Out) == First);
+}
+
+// --help and --version answer on standard output; a mistake on the command line is named in
+// one line that points to --help.
+TEST_F(DiskTool, CommandLine) {
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Out; // how standard output begins
+        const char* Err; // all of standard error
+    } Cases[] = {
+        {{"--help"}, 0, "usage:\n  pictdisk build DESCRIPTION", ""},
+        {{"build", "product.txt", "-h"}, 0, "usage:\n", ""},
+        {{"--version"}, 0, "pictdisk 1.0 ", ""},
+        {{}, 2, "", "pictdisk: no command given; see pictdisk --help\n"},
+        {{"bogus"}, 2, "", "pictdisk: unknown command 'bogus'; see pictdisk --help\n"},
+        {{"build", "product.txt", "--bogus"},
+         2,
+         "",
+         "pictdisk: unknown option '--bogus'; see pictdisk --help\n"},
+        {{"build", "product.txt", "--setup"},
+         2,
+         "",
+         "pictdisk: --setup needs a value; see pictdisk --help\n"},
+        {{"list"},
+         2,
+         "",
+         "pictdisk: list takes SETUP.EXE, not 0 argument(s); see pictdisk --help\n"},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Args.empty() ? "(nothing)" : c.Args[0]);
+        EXPECT_EQ(Run(c.Args), c.Status);
+        EXPECT_EQ(StdOut.substr(0, std::string(c.Out).size()), c.Out);
+        if (*c.Out == 0) {
+            EXPECT_EQ(StdOut, "");
+        }
+        EXPECT_EQ(StdErr, c.Err);
+    }
 }
 
 TEST_F(DiskTool, ListRefusesADamagedTable) {
