@@ -19,7 +19,7 @@ target_link_options(pictavorn_main PRIVATE -s)
 pv_own_runtime(pictavorn_main gdi32 user32)
 pv_warnings(pictavorn_main)
 
-add_executable(pictavorn_uninstaller WIN32 demo/Uninstal.cpp package/Crc32.cpp)
+add_executable(pictavorn_uninstaller WIN32 demo/Uninstal.cpp demo/Wininit.cpp package/Crc32.cpp)
 set_target_properties(pictavorn_uninstaller PROPERTIES OUTPUT_NAME Uninstal)
 target_include_directories(pictavorn_uninstaller PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(pictavorn_uninstaller PRIVATE -fno-exceptions -fno-rtti)
