@@ -38,7 +38,7 @@ foreach(pv_crt crtbegin crtend)
                   OUTPUT_VARIABLE pv_${pv_crt} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 set_source_files_properties(setup/Runtime.cpp PROPERTIES COMPILE_OPTIONS
-  "-fno-lto;-fno-builtin;-fno-tree-loop-distribute-patterns")
+  "-fno-lto;-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-exceptions;-fno-asynchronous-unwind-tables")
 function(pv_own_runtime target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/setup/Runtime.cpp)
   target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs ${pv_crtbegin})
