@@ -30,6 +30,27 @@ add_link_options(-Wl,--no-insert-timestamp)
 set_source_files_properties(package/Lzh.cpp package/Unpack.cpp
                             PROPERTIES COMPILE_OPTIONS "${PV_DECODER_FLAGS}")
 
+# The product's programs bring their own start-up and the little of a C runtime they need
+# (setup/Runtime.cpp), over kernel32: Windows 95 as it comes has no MSVCRT.DLL. The compiler's
+# crtbegin.o and crtend.o stay, first and last, as they open and close the unwind tables.
+# Nothing links the C runtime's import library, so a new use of it fails the link.
+foreach(pv_crt crtbegin crtend)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${pv_crt}.o
+                  OUTPUT_VARIABLE pv_${pv_crt} OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+set_source_files_properties(setup/Runtime.cpp PROPERTIES COMPILE_OPTIONS
+  "-fno-lto;-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-exceptions;\
+-fno-asynchronous-unwind-tables")
+# pv_own_runtime(TARGET LIBRARY...): TARGET starts in the runtime above; mingwex gives floor
+# and fmod, which need nothing else.
+function(pv_own_runtime target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/setup/Runtime.cpp)
+  target_link_options(${target} PRIVATE -nostartfiles -nodefaultlibs ${pv_crtbegin})
+  target_link_libraries(${target} PRIVATE ${ARGN} stdc++ mingwex gcc gcc_eh kernel32
+                        ${pv_crtend})
+endfunction()
+
 # Each subsystem lists its own sources.
 add_library(pv_setup STATIC)
 foreach(subsystem setup screens package shell)
@@ -55,6 +76,11 @@ function(pv_setup_exe name output)
   # The link map tells what each object and library member adds to the program's size.
   target_link_options(${name} PRIVATE -s -Wl,-Map,${output}.map)
   pv_warnings(${name})
+  # The test build's posix threads (winpthreads) need the C runtime DLL; the product's win32
+  # thread model needs kernel32 only.
+  if(PV_THREAD_MODEL STREQUAL win32)
+    pv_own_runtime(${name} pv_setup ole32 uuid shell32 advapi32 gdi32 user32)
+  endif()
 endfunction()
 pv_setup_exe(setup SETUP)
 pv_setup_exe(setup_without_license SETUP-NOLICENSE)

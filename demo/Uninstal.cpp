@@ -14,6 +14,7 @@
 #include <shlobj.h>
 
 #include "demo/ProductFiles.h"
+#include "demo/Wininit.h"
 #include "package/Crc32.h"
 
 namespace {
@@ -32,7 +33,6 @@ struct TTexts {
 TTexts* Texts;
 int FailedCount;
 int ProductFilesLeft; // files this program should have removed and could not
-bool CopyGoesAtRestart;
 
 struct TCheck {
     char Name[FileCheckNameSize + 1];
@@ -318,17 +318,67 @@ void RemoveUninstallEntry() {
         NoteFailed("the uninstall entry of Pictavorn", static_cast<DWORD>(Result));
 }
 
+// How the copy goes at the next start of Windows, as the report says it.
+const char* const ByWininit = "it is named in the [rename] section of WININIT.INI";
+const char* const BySystem = "it is on the system's list of files to remove then";
+
+// Windows 95, 98 and ME start by carrying out WININIT.INI: a "NUL=" line there, with the
+// copy's short name, deletes it. The file is read and written whole, as the profile functions
+// keep one value per key; they are asked first to write out what they may hold of it.
+bool NameInWininit(const char* Copy) {
+    char Short[MAX_PATH], Windows[MAX_PATH], Ini[MAX_PATH];
+    const DWORD ShortLength = GetShortPathNameA(Copy, Short, MAX_PATH);
+    if (!ShortLength || ShortLength >= MAX_PATH || !GetWindowsDirectoryA(Windows, MAX_PATH))
+        return false;
+    Join(Ini, Windows, "WININIT.INI");
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, Ini);
+    const unsigned Room = 32768;
+    char* const Old = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 2 * Room));
+    if (!Old) return false;
+    char* const New = Old + Room;
+    const HANDLE File = CreateFileA(Ini, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool Done = false;
+    if (File != INVALID_HANDLE_VALUE) {
+        const DWORD Length = GetFileSize(File, nullptr);
+        DWORD Read = 0, Written = 0;
+        const unsigned NewLength =
+            Length < Room && ReadFile(File, Old, Length, &Read, nullptr) && Read == Length
+                ? AddWininitDelete(Old, Length, Short, New, Room)
+                : 0;
+        Done = NewLength && SetFilePointer(File, 0, nullptr, FILE_BEGIN) == 0 &&
+               WriteFile(File, New, NewLength, &Written, nullptr) && Written == NewLength &&
+               SetEndOfFile(File);
+        CloseHandle(File);
+    }
+    HeapFree(GetProcessHeap(), 0, Old);
+    return Done;
+}
+
+// Has the system delete the copy at its next start: how (ByWininit or BySystem), or nullptr
+// when it could not be asked. Windows 95, 98 and ME (the high bit of the version) do not
+// carry out MoveFileEx's delayed removal; NT does. MoveFileExA is looked up, not imported,
+// so that no system without it refuses to load this program.
+const char* RemoveAtNextStart(const char* Copy) {
+    if (GetVersion() & 0x80000000) return NameInWininit(Copy) ? ByWininit : nullptr;
+    using TMoveFileEx = BOOL(WINAPI*)(const char*, const char*, DWORD);
+    const auto MoveFileEx = reinterpret_cast<TMoveFileEx>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "MoveFileExA")));
+    return MoveFileEx && MoveFileEx(Copy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? BySystem
+                                                                                : nullptr;
+}
+
 // A copy in the temporary folder that removes this program's file and then its folder,
 // when empty, once this process has ended; the system removes the copy at the next restart.
 // False, with the reason noted, when no copy could be started.
-bool HandOverToCopy(const char* Self, char* Copy) {
+bool HandOverToCopy(const char* Self, char* Copy, const char*& CopyGoes) {
     char Temp[MAX_PATH], Command[3 * MAX_PATH];
     if (!GetTempPathA(MAX_PATH, Temp) || !GetTempFileNameA(Temp, "PVU", 0, Copy) ||
         !CopyFileA(Self, Copy, FALSE)) {
         NoteFailed(Self, GetLastError());
         return false;
     }
-    CopyGoesAtRestart = MoveFileExA(Copy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    CopyGoes = RemoveAtNextStart(Copy);
     wsprintfA(Command, "\"%s\" /finish %lu \"%s\"", Copy, GetCurrentProcessId(), Self);
     STARTUPINFOA Start = {};
     Start.cb = sizeof Start;
@@ -431,7 +481,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
     // While a file of the product is left, the entry and this program stay for a second run.
     const bool Finished = ProductFilesLeft == 0;
     if (Finished && UninstallEntry(Self, Named) == TEntry::Ours) RemoveUninstallEntry();
-    const bool HandedOver = Finished && HandOverToCopy(Self, Copy);
+    const char* CopyGoes = nullptr;
+    const bool HandedOver = Finished && HandOverToCopy(Self, Copy, CopyGoes);
 
     lstrcpyA(Texts->Report, "Removed:\r\n");
     Say(Texts->Removed[0] ? Texts->Removed : "  nothing\r\n");
@@ -463,12 +514,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR CommandLine, int) {
                   "was kept.",
                   Self, Folder);
     Say(Last);
-    if (HandedOver) {
-        wsprintfA(Last,
-                  CopyGoesAtRestart
-                      ? "\r\nThe copy that removes it, %s, goes at the next start of Windows."
-                      : "\r\nThe copy that removes it, %s, stays; you may delete it later.",
-                  Copy);
+    if (HandedOver && CopyGoes) {
+        wsprintfA(Last, "\r\nThe copy that removes it, %s, goes at the next start of Windows: %s.",
+                  Copy, CopyGoes);
+        Say(Last);
+    } else if (HandedOver) {
+        wsprintfA(Last, "\r\nThe copy that removes it, %s, stays; you may delete it later.", Copy);
         Say(Last);
     }
     MessageBoxA(nullptr, Texts->Report, Caption, MB_OK);

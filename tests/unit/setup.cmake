@@ -14,12 +14,12 @@ pv_unit_test(unit_templates TemplatesTest.cpp)
 add_dependencies(unit_templates unit_templates_res)
 target_compile_definitions(unit_templates PRIVATE PV_SETUP_RES="${pv_res}")
 
-# The product binary comes from the 32-bit Windows build beside this one.
+# The product binaries come from the 32-bit Windows build beside this one.
 set(PV_PRODUCT_EXE "" CACHE FILEPATH "SETUP.EXE of the product build")
 if(PV_PRODUCT_EXE)
-  add_test(NAME setup_binary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-setup-binary.sh
-           ${PV_PRODUCT_EXE})
   get_filename_component(pv_product_build ${PV_PRODUCT_EXE} DIRECTORY)
+  add_test(NAME setup_binary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-setup-binary.sh
+           ${PV_PRODUCT_EXE} ${pv_product_build}/Uninstal.exe ${pv_product_build}/Pictavorn.exe)
   add_test(NAME reproducible_build
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check-reproducible.sh ${CMAKE_SOURCE_DIR}
                    ${pv_product_build} $<TARGET_FILE:pictdisk> ${PICTAVORN_DEMO_DESCRIPTION}
