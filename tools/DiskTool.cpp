@@ -465,6 +465,15 @@ int Build(const TBuildOptions& o, std::ostream& Out) {
     TBytes Setup = ReadAll(o.Setup);
     const TSetupConfig Config = ReadSetupConfig(Setup, o.Setup);
     CheckOptions(o, Config);
+    // The copy on disk 1 says in its own configuration that the set carries a record, so that
+    // a worn record reads as damaged, never as a set made without one.
+    {
+        TProductConfig Laid = Config.Product;
+        Laid.Flags |= ConfigFlagHasRecord;
+        std::string Why;
+        if (!RewriteConfigBlock(Setup.data(), Setup.size(), Laid, Why))
+            Refuse(o.Setup.string() + ": " + Why);
+    }
     TProduct Product = ReadDescription(o.Description);
     TFileTable Table = PlanTable(Product, TableNames(Product, Config));
 
@@ -601,12 +610,15 @@ struct TSetupTail {
     TIntegrityRecord Record;
 };
 
-TSetupTail ReadTail(const TBytes& Image, const fs::path& SetupPath) {
+// A program that says its set carries a record and has none is as damaged as the setup finds it.
+TSetupTail ReadTail(const TBytes& Image, const fs::path& SetupPath, const TSetupConfig& Config) {
     size_t Size = IntegrityTailSize(Image.size());
     const uint8_t* Tail = Image.data() + Image.size() - Size;
     TSetupTail t;
     std::string Why;
     t.Found = FindIntegrityRecord(Tail, Size, t.Record, Why);
+    if (t.Found == TRecordFound::Absent && (Config.Product.Flags & ConfigFlagHasRecord))
+        Refuse(SetupPath.string() + ": its integrity record is missing");
     if (t.Found == TRecordFound::Damaged) Refuse(SetupPath.string() + ": " + Why);
     if (!ParseFileTable(Tail, Size, Image.size(), t.Table, Why))
         Refuse(SetupPath.string() + ": " + Why);
@@ -695,7 +707,7 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
     if (static_cast<int>(Disks.size()) != Config.Disks)
         Refuse("the set has " + std::to_string(Disks.size()) + " disk(s); its " + SetupName +
                " asks for " + std::to_string(Config.Disks));
-    const TSetupTail Tail = ReadTail(Setup, Disks[0] / SetupName);
+    const TSetupTail Tail = ReadTail(Setup, Disks[0] / SetupName, Config);
     const TFileTable& Table = Tail.Table;
     TBytes Archive;
     std::vector<TBytes> Volumes;
@@ -754,7 +766,7 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
 int List(const fs::path& SetupPath, std::ostream& Out) {
     const TBytes Setup = ReadAll(SetupPath);
     const TSetupConfig Config = ReadSetupConfig(Setup, SetupPath);
-    const TSetupTail Tail = ReadTail(Setup, SetupPath);
+    const TSetupTail Tail = ReadTail(Setup, SetupPath, Config);
     const TFileTable& Table = Tail.Table;
     Out << Config.Product.ProductName << ": " << Config.Disks << " disk(s), volumes "
         << Config.Product.FirstVolumeName << " on, main program " << Config.Product.MainExeName

@@ -131,13 +131,19 @@ TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
     }
     EXPECT_GT(Archive, 0u);
 
-    // SETUP.EXE is the setup program with the integrity record and the table appended.
+    // SETUP.EXE is the setup program, its block saying that the set carries a record, with the
+    // integrity record and the table appended.
     TBytes Image = Read(Out / "disk1" / "SETUP.EXE");
     TBytes Original = Read(Setup);
     ASSERT_EQ(Image.size(), Original.size() + IntegrityRecordSize(3, 3) + 5 + 28 * 3);
+    TProductConfig Laid;
+    std::string Why;
+    ASSERT_TRUE(FindConfigBlock(Original.data(), Original.size(), Laid, Why)) << Why;
+    EXPECT_EQ(Laid.Flags, 0);
+    Laid.Flags = ConfigFlagHasRecord;
+    ASSERT_TRUE(RewriteConfigBlock(Original.data(), Original.size(), Laid, Why)) << Why;
     EXPECT_TRUE(std::equal(Original.begin(), Original.end(), Image.begin()));
     TFileTable Table;
-    std::string Why;
     ASSERT_TRUE(ParseFileTable(Image.data(), Image.size(), Image.size(), Table, Why)) << Why;
     EXPECT_EQ(Table.UnpackedSize, 74000);
     ASSERT_EQ(Table.Entries.size(), 3u);
@@ -194,6 +200,15 @@ TEST_F(DiskTool, IntegrityRecordIsListedAndChecked) {
     Write(SetupExe, Worn);
     EXPECT_EQ(Run({"list", SetupExe.string()}), 1);
     EXPECT_NE(StdErr.find("integrity record is damaged"), std::string::npos) << StdErr;
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 1);
+
+    // Worn where it ends (its length and signature): the program still says it has one.
+    Worn = Image;
+    for (size_t At = Worn.size() - 5 - 28 * 3 - 16; At < Worn.size() - 5 - 28 * 3; At++)
+        Worn[At] ^= 0xFF;
+    Write(SetupExe, Worn);
+    EXPECT_EQ(Run({"list", SetupExe.string()}), 1);
+    EXPECT_NE(StdErr.find("integrity record is missing"), std::string::npos) << StdErr;
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 1);
 }
 

@@ -168,6 +168,7 @@ HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
 std::map<HWND, DWORD> CreatedAt;
 HWINEVENTHOOK CreationHook = nullptr;
 std::map<std::string, DWORD> Clocks; // each clock's reading, for `elapsed`
+std::map<std::string, HANDLE> Locks; // files that `lock` holds open, until `unlock`
 
 int Number(const std::string& Text) {
     char* End = nullptr;
@@ -689,6 +690,21 @@ void Execute(const TStep& Step) {
         Need(Step, 1, 1, "delete FILE");
         if (!Eventually([&] { return DeleteFileA(A[1].c_str()) || !Exists(A[1]); }))
             Fail("cannot delete " + A[1]);
+    } else if (Verb == "lock") {
+        Need(Step, 1, 1, "lock FILE");
+        // Open with no sharing, as a running program holds its libraries.
+        HANDLE File = INVALID_HANDLE_VALUE;
+        if (Locks.count(A[1]) || !Eventually([&] {
+                return (File = CreateFileA(A[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                           nullptr)) != INVALID_HANDLE_VALUE;
+            }))
+            Fail("cannot hold " + A[1] + " open");
+        Locks[A[1]] = File;
+    } else if (Verb == "unlock") {
+        Need(Step, 1, 1, "unlock FILE");
+        if (!Locks.count(A[1])) Fail(A[1] + " is not held");
+        CloseHandle(Locks[A[1]]);
+        Locks.erase(A[1]);
     } else if (Verb == "mkdir") {
         Need(Step, 1, 1, "mkdir FOLDER");
         if (!CreateDirectoryA(A[1].c_str(), nullptr) && !Exists(A[1])) Fail("cannot make " + A[1]);
