@@ -23,9 +23,7 @@ std::string DamagedDiskText(int Volume, const std::string& FileName, const std::
 std::string TargetFailedText(const std::string& Path, const std::string& Reason,
                              const std::string& ProductName) {
     return "The file " + Path + " could not be installed:\r\n" + Reason + "\r\n\r\nPlease close " +
-           ProductName +
-           " and any program that may use this file, then press Retry. Cancel ends the "
-           "installation.";
+           ProductName + " and any program that may use this file, then press Retry.";
 }
 
 int VolumesToJoin(int32_t DiskCount) {

@@ -162,62 +162,24 @@ void DecodeArchive() {
     Output.Close();
 }
 
-// Copies the entry into its open target and closes it; false with the system's error where
-// the target does not take the bytes. The unpacked file's own faults raise.
-bool CopyEntry(TFile& Unpacked, TFile& Target, const TFileEntry& Entry, uint32_t& Crc,
-               DWORD& Error) {
+// Reads Size bytes on from the file's position, and writes them to Target unless it is null;
+// false with the system's error where the target does not take them. Crc: of what was read.
+bool CopyBytes(TFile& From, TFile* Target, int64_t Size, uint32_t& Crc, DWORD& Error) {
     uint8_t Block[CopyBlockSize];
-    int64_t Copied = 0;
     Crc = 0;
-    for (;;) {
-        const uint32_t Count = NextSplitBlock(Copied, Entry.Size);
-        Unpacked.ReadExact(Block, Count); // an entry past the end of the file is an error
-        if (!Target.TryWrite(Block, Count, Error)) return false;
+    for (int64_t Copied = 0;;) {
+        const uint32_t Count = NextSplitBlock(Copied, Size);
+        From.ReadExact(Block, Count); // an entry past the end of the file is an error
+        if (Target && !Target->TryWrite(Block, Count, Error)) return false;
         Crc = Crc32Update(Crc, Block, Count);
         Copied += Count;
-        if (Copied >= Entry.Size) break;
+        if (Copied >= Size) return true;
     }
-    return Target.TryClose(Error);
 }
 
-// One try at the entry's target: true once it is written (and, with a record, checked); false
-// with the path and the system's error where it cannot be created or written. A file that is
-// not as made, or a fault of the unpacked file, raises. A half-written target is not left.
-bool TryTarget(TFile& Unpacked, const TFileEntry& Entry, size_t Index, const std::string& Preferred,
-               const std::string& InDestDir, std::string& Failed, DWORD& Error) {
-    bool Written = false;
-    uint32_t Crc = 0;
-    {
-        TFile Target;
-        if (!Target.TryOpen(Preferred, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            CREATE_ALWAYS) &&
-            !Target.TryOpen(InDestDir, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            CREATE_ALWAYS)) {
-            Error = GetLastError();
-            Failed = InDestDir;
-            return false;
-        }
-        Failed = Target.Path();
-        try {
-            Written = CopyEntry(Unpacked, Target, Entry, Crc, Error);
-        } catch (...) {
-            Target.TryClose(Error);
-            TryDeleteFile(Failed);
-            throw;
-        }
-    } // the target's owner closes it after a failed write
-    if (!Written) {
-        TryDeleteFile(Failed); // a later try creates it afresh
-        return false;
-    }
-    if (Checked() && Crc != Integrity.EntryCrcs[Index]) {
-        TryDeleteFile(Failed);
-        RaiseNotAsMade(Failed);
-    }
-    return true;
-}
-
-// False when the user ends the installation at the question (Cancel, or a quit there).
+// False when the user ends the installation at the question (Cancel, or a quit there). A target
+// that is not as made, or a fault of the unpacked file, raises; neither a half-written nor a
+// wrong target is left.
 bool SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry, size_t Index) {
     const std::string InDestDir = PathJoin(DestDir, Entry.Name);
     const std::string Preferred = SplitTargetOf(Entry.Name) == TSplitTarget::Help
@@ -226,32 +188,35 @@ bool SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry, size_t In
     for (;;) {
         Unpacked.Seek(Entry.Offset);
         if (IsProtectedExtension(Entry.Name) && FileExists(InDestDir)) return true; // untouched
-        std::string Failed;
+        std::string Path = InDestDir;
         DWORD Error = 0;
-        if (TryTarget(Unpacked, Entry, Index, Preferred, InDestDir, Failed, Error)) return true;
+        uint32_t Crc = 0;
+        bool Created = false, Written = false;
+        try {
+            TFile Target;
+            Created = Target.TryOpen(Preferred, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                     CREATE_ALWAYS) ||
+                      Target.TryOpen(InDestDir, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                     CREATE_ALWAYS);
+            if (Created) {
+                Path = Target.Path();
+            } else {
+                Error = GetLastError();
+            }
+            Written = Created && CopyBytes(Unpacked, &Target, Entry.Size, Crc, Error) &&
+                      Target.TryClose(Error);
+        } catch (...) {
+            if (Created) TryDeleteFile(Path); // closed by its owner
+            throw;
+        }
+        if (Written && (!Checked() || Crc == Integrity.EntryCrcs[Index])) return true;
+        if (Created) TryDeleteFile(Path);
+        if (Written) RaiseNotAsMade(Path);
         // A running product holds its files: the user can free them and try again.
-        if (AskUser(Dialog, TargetFailedText(Failed, SystemErrorText(Error), ProductName),
+        if (AskUser(Dialog, TargetFailedText(Path, SystemErrorText(Error), ProductName),
                     ProductName, MB_RETRYCANCEL) != IDRETRY)
             return false;
     }
-}
-
-// The main program as it lies after the truncation, read back: its length and its CRC.
-void CheckMainProgram(const std::string& Path) {
-    TFile Main;
-    Main.Open(Path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    const int64_t Size = FileListHead ? FileListHead->Offset : UnpackedSize;
-    uint8_t Block[CopyBlockSize];
-    uint32_t Crc = 0;
-    for (int64_t Done = 0; Done < Size;) {
-        const uint32_t Count = NextSplitBlock(Done, Size);
-        Main.ReadExact(Block, Count);
-        Crc = Crc32Update(Crc, Block, Count);
-        Done += Count;
-    }
-    const bool Holds = Main.Size() == Size && Crc == Integrity.MainCrc;
-    Main.Close();
-    if (!Holds) RaiseNotAsMade(Path); // the abort path removes it
 }
 
 // False when the user ended the installation at a file that could not be installed.
@@ -264,10 +229,18 @@ bool SplitFiles(HWND Dialog) {
         if (!SplitEntry(Unpacked, Dialog, *Entry, Index++)) return false; // closed by its owner
     // The main program fills the stream up to the first further file; with no further files
     // the whole stream is the main program.
-    Unpacked.Seek(FileListHead ? FileListHead->Offset : UnpackedSize);
+    const int64_t MainSize = FileListHead ? FileListHead->Offset : UnpackedSize;
+    Unpacked.Seek(MainSize);
     Unpacked.Truncate();
+    if (Checked()) { // the main program as it lies once truncated, read back
+        uint32_t Crc = 0;
+        DWORD Unused = 0;
+        Unpacked.Seek(0);
+        CopyBytes(Unpacked, nullptr, MainSize, Crc, Unused);
+        if (Crc != Integrity.MainCrc || Unpacked.Size() != MainSize)
+            RaiseNotAsMade(MainPath); // the abort path removes it
+    }
     Unpacked.Close();
-    if (Checked()) CheckMainProgram(MainPath);
     FreeFileList();
     return true;
 }

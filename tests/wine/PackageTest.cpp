@@ -1251,7 +1251,7 @@ TEST(Package, SplitCheck) {
 std::string TargetFailed(const std::string& Path, const std::string& Reason) {
     return "box|unpacking|Pictavorn|The file " + Path + " could not be installed:\r\n" + Reason +
            "\r\n\r\nPlease close Pictavorn and any program that may use this file, then press "
-           "Retry. Cancel ends the installation.";
+           "Retry.";
 }
 
 // A product file held open by a running program, as on a reinstallation while the product
