@@ -1459,7 +1459,7 @@ TEST(Package, EveryFileOperationFailingInTurn) {
                                        (IsHelp(File.Name) &&
                                         ReadBytes(PathJoin(Case.Dest, File.Name)) == File.Bytes));
                     EXPECT_TRUE(AsMade) << "successfully installed over a file that differs";
-                    Outcome = AsMade ? "installed" : "INSTALLED WITH A FILE THAT DIFFERS";
+                    Outcome = AsMade ? "installed" : "INSTALLED, BUT NOT AS MADE";
                     if (!Told.empty()) Outcome += ", after: " + Told;
                 } else {
                     const std::vector<std::string> Boxes = Run.Boxes();
