@@ -27,7 +27,7 @@ DWORD (*Fault)(TFileOp Op, const std::string& Path) = nullptr;
 namespace {
 
 // True when a test makes this operation fail; the error is then the last error.
-[[gnu::noinline]] bool Faulted(TFileOp Op, const std::string& Path) {
+bool Faulted(TFileOp Op, const std::string& Path) {
     if (!FileIoTestSeam::Fault) return false;
     const DWORD Error = FileIoTestSeam::Fault(Op, Path);
     if (Error) SetLastError(Error);
