@@ -794,7 +794,8 @@ TEST(Package, DemoFromTwoDisksInTime) {
                     Cpu[1][At], Cpu[0][At]);
     }
     // What the checks add, measured apart from the machine's load: the CRC over every byte
-    // checked (the volumes as copied, the stream as decoded and split) at this build's speed.
+    // checked (the volumes as copied, the files as split, the main program read back once
+    // truncated) at this build's speed.
     TCase Case("demo-record");
     PutDemo(Case);
     double Checked = static_cast<double>(Product.Stream().size());
