@@ -45,12 +45,14 @@ wintest: native win32 arch
 test-native: native win32
 	ctest --test-dir $(B)/native --output-on-failure -j $(JOBS)
 
-# After ctest, the installation's time that its timing row measured (never a pass or fail).
+# After ctest, how each run with a failing file operation ended, and the installation's time
+# that its timing row measured (never a pass or fail).
 test-wine: wintest
 	@. $(ARCH_FILE) && echo "Windows tests: the $$PV_TEST_ARCH build ($(B)/wintest-$$PV_TEST_ARCH)" \
 	  "under $$PV_TEST_LOADER" && dir=$(B)/wintest-$$PV_TEST_ARCH && status=0 && \
 	  rm -f $$dir/Testing/Temporary/LastTest.log && \
 	  { bash scripts/winebench.sh $(B) ctest --test-dir $$dir --output-on-failure || status=$$?; } && \
+	  bash scripts/file-faults.sh $$dir/Testing/Temporary/LastTest.log && \
 	  bash scripts/install-time.sh $$dir/Testing/Temporary/LastTest.log && exit $$status
 
 # A short fuzz run first; the Windows tests last, so that CI reads ctest's closing lines (only

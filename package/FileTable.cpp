@@ -51,7 +51,12 @@ void ReadFileTable() {
     Own.Close();
 
     std::string Why;
-    if (FindIntegrityRecord(Tail.data(), Tail.size(), Integrity, Why) == TRecordFound::Damaged)
+    const TRecordFound Found = FindIntegrityRecord(Tail.data(), Tail.size(), Integrity, Why);
+    // A set whose program says it was made with a record cannot lose it to wear: missing, the
+    // record is as damaged as a worn one, and nothing goes unchecked.
+    const bool Promised = (LaidOutConfigBlock().Flags & ConfigFlagHasRecord) != 0;
+    if (Found == TRecordFound::Absent && Promised) Why = "Its integrity record is missing.";
+    if (Found == TRecordFound::Damaged || (Found == TRecordFound::Absent && Promised))
         throw EInOutError("Disk 1 is damaged or unreadable: the end of " + Path +
                           " is not as the disks were made.\r\n" + Why +
                           "\r\nPlease start the setup again from a good copy of disk 1.");

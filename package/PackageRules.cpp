@@ -20,6 +20,12 @@ std::string DamagedDiskText(int Volume, const std::string& FileName, const std::
            "again, or press Cancel to end the installation.";
 }
 
+std::string TargetFailedText(const std::string& Path, const std::string& Reason,
+                             const std::string& ProductName) {
+    return "The file " + Path + " could not be installed:\r\n" + Reason + "\r\n\r\nPlease close " +
+           ProductName + " and any program that may use this file, then press Retry.";
+}
+
 int VolumesToJoin(int32_t DiskCount) {
     return DiskCount < 1 ? 1 : DiskCount > 4 ? 4 : static_cast<int>(DiskCount);
 }

@@ -15,6 +15,11 @@ int VolumesToJoin(int32_t DiskCount);
 // text for a read that failed, empty when the volume's length or contents do not match.
 std::string DamagedDiskText(int Volume, const std::string& FileName, const std::string& ReadError);
 
+// The question when a file of the product cannot be created or written where it goes: the file,
+// the system's reason, and what frees it (Retry tries again, Cancel ends the installation).
+std::string TargetFailedText(const std::string& Path, const std::string& Reason,
+                             const std::string& ProductName);
+
 // The end of a name from its last '.' on, upper-cased (ASCII letters only); empty
 // when a ':' or '\' or the start comes before any '.'.
 std::string FileExtension(const std::string& Name);

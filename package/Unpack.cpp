@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,11 +34,6 @@ int32_t InCount = 0;
 uint16_t OutPos = 1;
 int32_t BytesWritten = 0;
 int ReadsPastEnd = 0;
-// The main program's part of the stream, checked as it is decoded: its length, the bytes of
-// it written so far and their running CRC.
-int64_t MainSize = 0;
-int64_t MainWritten = 0;
-uint32_t MainCrc = 0;
 
 bool Checked() {
     return !Integrity.Volumes.empty();
@@ -47,12 +41,6 @@ bool Checked() {
 
 void WriteOutput(uint32_t Count) {
     OutputFile->Write(OutBuffer + 1, Count); // a short write raises: no silent loss
-    if (MainWritten < MainSize) {
-        const uint32_t Part =
-            static_cast<uint32_t>(std::min<int64_t>(Count, MainSize - MainWritten));
-        MainCrc = Crc32Update(MainCrc, OutBuffer + 1, Part);
-        MainWritten += Part;
-    }
     if (UnpackTestSeam::OutputWritten) UnpackTestSeam::OutputWritten(Count);
 }
 
@@ -146,9 +134,6 @@ void DecodeArchive() {
     InCount = 0;
     OutPos = 1;
     ReadsPastEnd = 0;
-    MainSize = Checked() ? (FileListHead ? FileListHead->Offset : UnpackedSize) : 0;
-    MainWritten = 0;
-    MainCrc = 0;
     // An archive that cannot be opened leaves nothing to split: reported, and the run stops.
     TFile Archive;
     Archive.Open(ArchivePath, GENERIC_READ, 0, OPEN_EXISTING);
@@ -171,74 +156,93 @@ void DecodeArchive() {
     }
     ArchiveFile = OutputFile = nullptr;
     Archive.Close();
-    DeleteFileA(ArchivePath.c_str()); // also after a cancel; not tested, the abort path tries again
+    // Also after a cancel, when the abort path tries again. A complete run must not leave it.
+    if (!TryDeleteFile(ArchivePath) && ProceedFlag != 0)
+        RaiseIoError("delete", ArchivePath, GetLastError());
     Output.Close();
-    if (ProceedFlag != 0 && Checked() && MainCrc != Integrity.MainCrc)
-        RaiseNotAsMade(Output.Path()); // the abort path removes it
 }
 
-// Returns the CRC of what was written.
-uint32_t CopyEntry(TFile& Unpacked, TFile& Target, const TFileEntry& Entry) {
+// Reads Size bytes on from the file's position, and writes them to Target unless it is null;
+// false with the system's error where the target does not take them. Crc: of what was read.
+bool CopyBytes(TFile& From, TFile* Target, int64_t Size, uint32_t& Crc, DWORD& Error) {
     uint8_t Block[CopyBlockSize];
-    int64_t Copied = 0;
-    uint32_t Crc = 0;
-    for (;;) {
-        const uint32_t Count = NextSplitBlock(Copied, Entry.Size);
-        Unpacked.ReadExact(Block, Count); // an entry past the end of the file is an error
-        Target.Write(Block, Count);
+    Crc = 0;
+    for (int64_t Copied = 0;;) {
+        const uint32_t Count = NextSplitBlock(Copied, Size);
+        From.ReadExact(Block, Count); // an entry past the end of the file is an error
+        if (Target && !Target->TryWrite(Block, Count, Error)) return false;
         Crc = Crc32Update(Crc, Block, Count);
         Copied += Count;
-        if (Copied >= Entry.Size) break;
+        if (Copied >= Size) return true;
     }
-    Target.Close();
-    return Crc;
 }
 
-void SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry, size_t Index) {
-    Unpacked.Seek(Entry.Offset);
+// False when the user ends the installation at the question (Cancel, or a quit there). A target
+// that is not as made, or a fault of the unpacked file, raises; neither a half-written nor a
+// wrong target is left.
+bool SplitEntry(TFile& Unpacked, HWND Dialog, const TFileEntry& Entry, size_t Index) {
     const std::string InDestDir = PathJoin(DestDir, Entry.Name);
-    if (IsProtectedExtension(Entry.Name) && FileExists(InDestDir)) return; // stays untouched
     const std::string Preferred = SplitTargetOf(Entry.Name) == TSplitTarget::Help
                                       ? PathJoin(PathJoin(WindowsDir, "Help"), Entry.Name)
                                       : InDestDir;
-    std::string Written;
-    try {
-        TFile Target;
-        if (!Target.TryOpen(Preferred, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            CREATE_ALWAYS) &&
-            !Target.TryOpen(InDestDir, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            CREATE_ALWAYS)) {
-            // Told, not skipped in silence; the rest of the product is still installed.
-            const DWORD Error = GetLastError();
-            const std::string Text =
-                "The file " + InDestDir + " could not be installed:\r\n" + SystemErrorText(Error);
-            AskUser(Dialog, Text, ProductName, MB_OK); // a quit here stops the unpacking
-            return;
+    for (;;) {
+        Unpacked.Seek(Entry.Offset);
+        if (IsProtectedExtension(Entry.Name) && FileExists(InDestDir)) return true; // untouched
+        std::string Path = InDestDir;
+        DWORD Error = 0;
+        uint32_t Crc = 0;
+        bool Created = false, Written = false;
+        try {
+            TFile Target;
+            Created = Target.TryOpen(Preferred, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                     CREATE_ALWAYS) ||
+                      Target.TryOpen(InDestDir, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                     CREATE_ALWAYS);
+            if (Created) {
+                Path = Target.Path();
+            } else {
+                Error = GetLastError();
+            }
+            Written = Created && CopyBytes(Unpacked, &Target, Entry.Size, Crc, Error) &&
+                      Target.TryClose(Error);
+        } catch (...) {
+            if (Created) TryDeleteFile(Path); // closed by its owner
+            throw;
         }
-        Written = Target.Path();
-        const uint32_t Crc = CopyEntry(Unpacked, Target, Entry);
-        if (Checked() && Crc != Integrity.EntryCrcs[Index]) RaiseNotAsMade(Written);
-    } catch (...) {
-        // The target's owner has closed it; a half-written or wrong product file is not left
-        // behind.
-        if (!Written.empty()) DeleteFileA(Written.c_str());
-        throw;
+        if (Written && (!Checked() || Crc == Integrity.EntryCrcs[Index])) return true;
+        if (Created) TryDeleteFile(Path);
+        if (Written) RaiseNotAsMade(Path);
+        // A running product holds its files: the user can free them and try again.
+        if (AskUser(Dialog, TargetFailedText(Path, SystemErrorText(Error), ProductName),
+                    ProductName, MB_RETRYCANCEL) != IDRETRY)
+            return false;
     }
 }
 
-void SplitFiles(HWND Dialog) {
+// False when the user ended the installation at a file that could not be installed.
+bool SplitFiles(HWND Dialog) {
+    const std::string MainPath = PathJoin(DestDir, MainExeName);
     TFile Unpacked;
-    Unpacked.Open(PathJoin(DestDir, MainExeName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                  OPEN_EXISTING);
+    Unpacked.Open(MainPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
     size_t Index = 0;
     for (const TFileEntry* Entry = FileListHead; Entry; Entry = Entry->Next)
-        SplitEntry(Unpacked, Dialog, *Entry, Index++);
+        if (!SplitEntry(Unpacked, Dialog, *Entry, Index++)) return false; // closed by its owner
     // The main program fills the stream up to the first further file; with no further files
     // the whole stream is the main program.
-    Unpacked.Seek(FileListHead ? FileListHead->Offset : UnpackedSize);
+    const int64_t MainSize = FileListHead ? FileListHead->Offset : UnpackedSize;
+    Unpacked.Seek(MainSize);
     Unpacked.Truncate();
+    if (Checked()) { // the main program as it lies once truncated, read back
+        uint32_t Crc = 0;
+        DWORD Unused = 0;
+        Unpacked.Seek(0);
+        CopyBytes(Unpacked, nullptr, MainSize, Crc, Unused);
+        if (Crc != Integrity.MainCrc || Unpacked.Size() != MainSize)
+            RaiseNotAsMade(MainPath); // the abort path removes it
+    }
     Unpacked.Close();
     FreeFileList();
+    return true;
 }
 
 } // namespace
@@ -255,8 +259,8 @@ void UnpackPackage(HWND Dialog) {
     DecodeArchive();
     if (ProceedFlag == 0) return; // the partly written main program goes on the abort path
     if (UnpackTestSeam::BeforeSplit) UnpackTestSeam::BeforeSplit();
-    // Once begun, the split runs to its end, and a cancel confirmed meanwhile (inside a
-    // message box of the split) cannot undo the installed files.
-    SplitFiles(Dialog);
-    ProceedFlag = 1;
+    // Once begun, the split runs to its end or to the user's Cancel at a file that cannot be
+    // installed; a cancel confirmed meanwhile (inside a message box of the split) cannot undo
+    // the files already installed.
+    ProceedFlag = SplitFiles(Dialog) ? 1 : 0;
 }

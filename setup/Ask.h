@@ -8,7 +8,8 @@
 
 #include <string>
 
-// Set once a quit has ended a modal loop of this run; the dialog chain ends as cancelled.
+// Set once a quit has ended a modal loop of the running dialog step; the dialog chain ends as
+// cancelled. Cleared as each step begins.
 extern bool QuitArrived;
 
 // What AskUser returns when a quit ended the question: no button's id.

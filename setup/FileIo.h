@@ -18,6 +18,18 @@ class EInOutError : public ESetupError {
 std::string SystemErrorText(DWORD Error);
 [[noreturn]] void RaiseIoError(const char* Operation, const std::string& Path, DWORD Error);
 
+// The kinds of file operation, for the test seam below.
+enum class TFileOp { Open, Create, Read, Write, Seek, Truncate, Close, Delete };
+
+// For tests only: asked before every operation of the layer; an answer other than 0 makes the
+// operation fail with that error, as the system would. Null, and so inert, in SETUP.EXE.
+namespace FileIoTestSeam {
+extern DWORD (*Fault)(TFileOp Op, const std::string& Path);
+}
+
+// DeleteFileA; false with the system's error code in GetLastError.
+bool TryDeleteFile(const std::string& Path);
+
 class TFile {
   public:
     TFile() = default;
@@ -35,10 +47,14 @@ class TFile {
     bool TryRead(void* Buffer, uint32_t Count, uint32_t& Done, DWORD& Error);
     void ReadExact(void* Buffer, uint32_t Count);   // fewer bytes than asked is an error
     void Write(const void* Buffer, uint32_t Count); // a short write is an error
+    // The same, but answers false with the error instead of raising (a target that the user
+    // may free and try again).
+    bool TryWrite(const void* Buffer, uint32_t Count, DWORD& Error);
     void Seek(int64_t Position);
     int64_t Size();
     void Truncate(); // at the current position
     void Close();
+    bool TryClose(DWORD& Error); // the handle is gone either way
     bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
     const std::string& Path() const { return FilePath; }
 

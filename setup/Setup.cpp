@@ -45,7 +45,10 @@ TTemplate RunDialogStep(HINSTANCE Instance, const TDialogStep& Step) {
     HRSRC Found = FindResourceA(Instance, Step.Template, RT_DIALOG);
     HGLOBAL Loaded = Found ? LoadResource(Instance, Found) : nullptr;
     if (!Loaded) return TTemplate::Missing;
+    // What a step notes of its end belongs to that step alone: a quit taken at a question of
+    // one step must not turn the next step's OK into a cancel.
     PhaseCompleted = false;
+    QuitArrived = false;
     StepResult = static_cast<int32_t>(
         DialogBoxParamA(Instance, Step.Template, BackdropWindow, Step.Procedure, 0));
     FreeResource(Loaded);

@@ -466,11 +466,14 @@ int FewestDisks(const TBuildOptions& o, const TSetupSize& Setup, uint64_t Archiv
 }
 
 // The configuration that the laid-out SETUP.EXE carries: the given program's, with the facts
-// of this set, so that the setup asks for exactly its disks and its meter ends at 100 %.
+// of this set, so that the setup asks for exactly its disks and its meter ends at 100 %, and
+// that the set carries a record, so that a worn record reads as damaged, never as a set made
+// without one.
 TProductConfig SetConfig(const TSetupConfig& Given, int Disks, uint64_t ArchiveSize) {
     TProductConfig c = Given.Product;
     c.DiskCount = Disks;
     c.ExpectedArchiveSize = static_cast<int32_t>(ArchiveSize);
+    c.Flags |= ConfigFlagHasRecord;
     return c;
 }
 
@@ -636,12 +639,15 @@ struct TSetupTail {
     TIntegrityRecord Record;
 };
 
-TSetupTail ReadTail(const TBytes& Image, const fs::path& SetupPath) {
+// A program that says its set carries a record and has none is as damaged as the setup finds it.
+TSetupTail ReadTail(const TBytes& Image, const fs::path& SetupPath, const TSetupConfig& Config) {
     size_t Size = IntegrityTailSize(Image.size());
     const uint8_t* Tail = Image.data() + Image.size() - Size;
     TSetupTail t;
     std::string Why;
     t.Found = FindIntegrityRecord(Tail, Size, t.Record, Why);
+    if (t.Found == TRecordFound::Absent && (Config.Product.Flags & ConfigFlagHasRecord))
+        Refuse(SetupPath.string() + ": its integrity record is missing");
     if (t.Found == TRecordFound::Damaged) Refuse(SetupPath.string() + ": " + Why);
     if (!ParseFileTable(Tail, Size, Image.size(), t.Table, Why))
         Refuse(SetupPath.string() + ": " + Why);
@@ -730,7 +736,7 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
     if (static_cast<int>(Disks.size()) != Config.Disks)
         Refuse("the set has " + std::to_string(Disks.size()) + " disk(s); its " + SetupName +
                " asks for " + std::to_string(Config.Disks));
-    const TSetupTail Tail = ReadTail(Setup, Disks[0] / SetupName);
+    const TSetupTail Tail = ReadTail(Setup, Disks[0] / SetupName, Config);
     const TFileTable& Table = Tail.Table;
     TBytes Archive;
     std::vector<TBytes> Volumes;
@@ -789,7 +795,7 @@ int Verify(const fs::path& Description, std::vector<fs::path> Disks, const std::
 int List(const fs::path& SetupPath, std::ostream& Out) {
     const TBytes Setup = ReadAll(SetupPath);
     const TSetupConfig Config = ReadSetupConfig(Setup, SetupPath);
-    const TSetupTail Tail = ReadTail(Setup, SetupPath);
+    const TSetupTail Tail = ReadTail(Setup, SetupPath, Config);
     const TFileTable& Table = Tail.Table;
     Out << Config.Product.ProductName << ": DiskCount " << Config.Product.DiskCount;
     if (Config.Disks != Config.Product.DiskCount) Out << " (" << Config.Disks << " disk(s))";

@@ -141,8 +141,9 @@ TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
     }
     EXPECT_GT(Archive, 0u);
 
-    // SETUP.EXE is the setup program with the set's configuration in its block and the
-    // integrity record and the table appended; the given program stays as it was.
+    // SETUP.EXE is the setup program with the set's configuration in its block (its disks,
+    // its archive's size, and that the set carries a record) and the integrity record and the
+    // table appended; the given program stays as it was.
     TBytes Image = Read(Out / "disk1" / "SETUP.EXE");
     TBytes Original = Read(Setup);
     EXPECT_EQ(Original, FakeSetup(2));
@@ -150,8 +151,10 @@ TEST_F(DiskTool, BuildLaysOutDisksThatVerifyAndList) {
     TProductConfig Set;
     std::string Why;
     ASSERT_TRUE(FindConfigBlock(Original.data(), Original.size(), Set, Why)) << Why;
+    EXPECT_EQ(Set.Flags, 0);
     Set.DiskCount = 3;
     Set.ExpectedArchiveSize = static_cast<int32_t>(Archive);
+    Set.Flags = ConfigFlagHasRecord;
     ASSERT_TRUE(RewriteConfigBlock(Original.data(), Original.size(), Set, Why)) << Why;
     EXPECT_TRUE(std::equal(Original.begin(), Original.end(), Image.begin()));
     TFileTable Table;
@@ -211,6 +214,15 @@ TEST_F(DiskTool, IntegrityRecordIsListedAndChecked) {
     Write(SetupExe, Worn);
     EXPECT_EQ(Run({"list", SetupExe.string()}), 1);
     EXPECT_NE(StdErr.find("integrity record is damaged"), std::string::npos) << StdErr;
+    EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 1);
+
+    // Worn where it ends (its length and signature): the program still says it has one.
+    Worn = Image;
+    for (size_t At = Worn.size() - 5 - 28 * 3 - 16; At < Worn.size() - 5 - 28 * 3; At++)
+        Worn[At] ^= 0xFF;
+    Write(SetupExe, Worn);
+    EXPECT_EQ(Run({"list", SetupExe.string()}), 1);
+    EXPECT_NE(StdErr.find("integrity record is missing"), std::string::npos) << StdErr;
     EXPECT_EQ(Run({"verify", Description.string(), Out.string()}), 1);
 }
 

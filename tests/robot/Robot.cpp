@@ -163,13 +163,12 @@ DWORD CurrentThread = 0; // the current window's thread, which outlives a short-
 DWORD TimeoutMs = 30000; // generous: a waiting step ends as soon as it holds
 DWORD StartTicks = GetTickCount();
 HANDLE HeldThread = nullptr; // the target's thread while `hold` keeps it still
-// Files that `lock` holds open with no sharing, as a running program holds its DLL.
-std::map<std::string, HANDLE> Locked;
 // When each window of the target was created (tick count), as a WinEvent hook saw it: the
 // waiting steps find a window a little later.
 std::map<HWND, DWORD> CreatedAt;
 HWINEVENTHOOK CreationHook = nullptr;
 std::map<std::string, DWORD> Clocks; // each clock's reading, for `elapsed`
+std::map<std::string, HANDLE> Locks; // files that `lock` holds open, until `unlock`
 
 int Number(const std::string& Text) {
     char* End = nullptr;
@@ -737,18 +736,19 @@ void Execute(const TStep& Step) {
             Fail("cannot delete " + A[1]);
     } else if (Verb == "lock") {
         Need(Step, 1, 1, "lock FILE");
-        if (Locked.count(A[1])) Fail(A[1] + " is locked already");
-        const HANDLE File = CreateFileA(A[1].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
-        if (File == INVALID_HANDLE_VALUE)
-            Fail("cannot lock " + A[1] + " (error " + std::to_string(GetLastError()) + ")");
-        Locked[A[1]] = File;
+        // Open with no sharing, as a running program holds its libraries.
+        HANDLE File = INVALID_HANDLE_VALUE;
+        if (Locks.count(A[1]) || !Eventually([&] {
+                return (File = CreateFileA(A[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                           nullptr)) != INVALID_HANDLE_VALUE;
+            }))
+            Fail("cannot hold " + A[1] + " open");
+        Locks[A[1]] = File;
     } else if (Verb == "unlock") {
         Need(Step, 1, 1, "unlock FILE");
-        const auto Found = Locked.find(A[1]);
-        if (Found == Locked.end()) Fail(A[1] + " is not locked");
-        CloseHandle(Found->second);
-        Locked.erase(Found);
+        if (!Locks.count(A[1])) Fail(A[1] + " is not held");
+        CloseHandle(Locks[A[1]]);
+        Locks.erase(A[1]);
     } else if (Verb == "mkdir") {
         Need(Step, 1, 1, "mkdir FOLDER");
         if (!CreateDirectoryA(A[1].c_str(), nullptr) && !Exists(A[1])) Fail("cannot make " + A[1]);

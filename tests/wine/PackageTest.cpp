@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "setup/FileIo.h"
 #include "screens/Progress.h"
 #include "setup/Config.h"
+#include "setup/ConfigBlock.h"
 #include "setup/Paths.h"
 #include "setup/RunState.h"
 #include "setup/Setup.h"
@@ -94,6 +96,8 @@ int64_t ProcessorTime() {
 std::string Writes;
 int WriteCount = 0;
 std::string WatcherNote;
+// 1 copying, 2 decoding, 3 splitting and the check after it, 4 after the unpacking dialog.
+int Phase = 0;
 
 void Note(const std::string& Event) {
     Log.push_back(Event);
@@ -137,6 +141,7 @@ INT_PTR CALLBACK LicenseStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
 
 INT_PTR CALLBACK GroupStep(HWND Dialog, UINT Message, WPARAM, LPARAM) {
     if (Message != WM_INITDIALOG) return FALSE;
+    Phase = 4;
     QueryPerformanceCounter(&GroupOpened);
     GroupCpu = ProcessorTime();
     StepDialogs.push_back(Dialog);
@@ -189,6 +194,40 @@ int AnswerDamaged(const std::string& Text) {
     return Action == 'c' ? IDCANCEL : IDOK;
 }
 
+// The user at the message about a file that cannot be installed: r presses Retry, u lets go
+// of the file that the case holds open and presses Retry, c presses Cancel, q posts a quit
+// instead of answering.
+size_t TargetAt = 0;
+HANDLE Held = INVALID_HANDLE_VALUE; // the case's file, held open as a running program holds it
+int AnswerTarget() {
+    const std::string& Plan = Setting("target");
+    const char Action = TargetAt < Plan.size() ? Plan[TargetAt++] : 'c';
+    if (Action == 'u' && Held != INVALID_HANDLE_VALUE) {
+        CloseHandle(Held);
+        Held = INVALID_HANDLE_VALUE;
+    }
+    if (Action == 'q') return 0;
+    return Action == 'c' ? IDCANCEL : IDRETRY;
+}
+
+// File operations counted by phase and kind; the case's one operation fails.
+int OpCounts[5][8] = {};
+int FaultPhase = 0, FaultKind = -1, FaultAt = 0;
+const DWORD FaultErrors[8] = {ERROR_SHARING_VIOLATION,
+                              ERROR_SHARING_VIOLATION,
+                              ERROR_READ_FAULT,
+                              ERROR_DISK_FULL,
+                              ERROR_SEEK,
+                              ERROR_ACCESS_DENIED,
+                              ERROR_WRITE_FAULT,
+                              ERROR_ACCESS_DENIED};
+DWORD CountFileOp(TFileOp Op, const std::string& Path) {
+    const int Kind = static_cast<int>(Op);
+    if (++OpCounts[Phase][Kind] != FaultAt || Phase != FaultPhase || Kind != FaultKind) return 0;
+    Note("fault|" + Path);
+    return FaultErrors[Kind];
+}
+
 // A bad sector: reads of a volume fail from a position on, as many times as the case says.
 int FaultsLeft = 0;
 DWORD ReadFault(int Volume, uint32_t Position) {
@@ -212,6 +251,8 @@ DWORD SlowAfterClick(int Volume, uint32_t Position) {
 
 // Between the phases: one byte of the unpacked file changes, as a failing drive would do it.
 void SpoilUnpacked() {
+    Phase = 3;
+    if (Setting("spoil-at").empty()) return;
     const std::string Main = PathJoin(DestDir, MainExeName);
     const HANDLE File = CreateFileA(Main.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
@@ -238,6 +279,7 @@ void OnActivate(HWND Window) {
                 CopyingCpu = ProcessorTime();
             }
             ProgressDialogs[ProgressCount++] = Window;
+            Phase = ProgressCount;
             Note(ProgressCount == 1 ? "copying" : "unpacking");
             if (ProgressCount == 2 && Setting("archive") == "gone")
                 DeleteFileA(PathJoin(DestDir, ArchiveName).c_str());
@@ -256,6 +298,8 @@ void OnActivate(HWND Window) {
     } else if (std::string(Text).find(" is damaged or unreadable:") != std::string::npos &&
                GetDlgItem(Window, IDCANCEL)) {
         Answer = AnswerDamaged(Text);
+    } else if (std::string(Text).find(" could not be installed:\r\n") != std::string::npos) {
+        Answer = AnswerTarget();
     } else if (GetDlgItem(Window, IDYES)) {
         const bool Exit = std::string(Caption).rfind("Exit ", 0) == 0;
         Answer = Exit && Setting("answer") == "y" ? IDYES : IDNO;
@@ -328,7 +372,14 @@ int ChildMain(const std::string& Dir) {
     FaultsLeft = std::atoi(Setting("faults").c_str());
     if (FaultsLeft) VolumesTestSeam::ReadFault = ReadFault;
     if (Setting("cancel") == "copy") VolumesTestSeam::ReadFault = SlowAfterClick;
-    if (!Setting("spoil-at").empty()) UnpackTestSeam::BeforeSplit = SpoilUnpacked;
+    UnpackTestSeam::BeforeSplit = SpoilUnpacked;
+    if (!Setting("hold").empty())
+        Held = CreateFileA(Setting("hold").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (!Setting("file-fault").empty()) {
+        std::sscanf(Setting("file-fault").c_str(), "%d,%d,%d", &FaultPhase, &FaultKind, &FaultAt);
+        FileIoTestSeam::Fault = CountFileOp;
+    }
     Hook = SetWindowsHookExA(WH_CBT, WatchWindows, nullptr, GetCurrentThreadId());
     HANDLE Thread = nullptr;
     if (!Setting("cancel").empty()) Thread = CreateThread(nullptr, 0, Watcher, nullptr, 0, nullptr);
@@ -336,6 +387,13 @@ int ChildMain(const std::string& Dir) {
     if (Thread) {
         WaitForSingleObject(Thread, 5000);
         Note(WatcherNote);
+    }
+    if (Held != INVALID_HANDLE_VALUE) CloseHandle(Held);
+    for (int Counted = 1; Counted <= 3; ++Counted) {
+        std::string Counts;
+        for (int Kind = 0; Kind < 8; ++Kind)
+            Counts += (Kind ? "," : "") + std::to_string(OpCounts[Counted][Kind]);
+        Note("ops" + std::to_string(Counted) + "|" + Counts);
     }
     Note("writes|" + Writes);
     Note("meter|" + std::to_string(LastDrawnPercent));
@@ -466,10 +524,21 @@ struct TCase {
     std::string Volume(int Number) const {
         return PathJoin(Disk(Number), "Pictavor.00" + std::to_string(Number));
     }
-    // SETUP.EXE: this program with the table bytes appended.
-    void PutSetup(const TBytes& TableBytes) const {
+    // SETUP.EXE: this program with the table bytes appended; Promised, its configuration says
+    // that the set carries an integrity record, as the disk tool's copy does.
+    void PutSetup(const TBytes& TableBytes, bool Promised = false) const {
         const std::string Setup = PathJoin(Disk(1), "SETUP.EXE");
         TBytes Image = ReadBytes(OwnPath());
+        if (Promised) { // the block's bytes as this program carries them (the test program
+                        // also holds the signature elsewhere, for its scans)
+            const uint8_t* Block = reinterpret_cast<const uint8_t*>(&ConfigBlock);
+            const auto At =
+                std::search(Image.begin(), Image.end(), Block, Block + sizeof ConfigBlock);
+            EXPECT_NE(At, Image.end());
+            TConfigBlock Laid = ConfigBlock;
+            Laid.Flags |= ConfigFlagHasRecord;
+            if (At != Image.end()) std::memcpy(&*At, &Laid, sizeof Laid);
+        }
         Image.insert(Image.end(), TableBytes.begin(), TableBytes.end());
         WriteBytes(Setup, Image);
     }
@@ -477,7 +546,7 @@ struct TCase {
     void PutSetup(const TIntegrityRecord& With, const TBytes& Table) const {
         TBytes Tail = BuildIntegrityRecord(With, Table);
         Tail.insert(Tail.end(), Table.begin(), Table.end());
-        PutSetup(Tail);
+        PutSetup(Tail, true);
     }
     // A good copy of each volume, for the user who puts the disk in again.
     void KeepGoodVolumes(int Volumes) const {
@@ -725,7 +794,8 @@ TEST(Package, DemoFromTwoDisksInTime) {
                     Cpu[1][At], Cpu[0][At]);
     }
     // What the checks add, measured apart from the machine's load: the CRC over every byte
-    // checked (the volumes as copied, the stream as decoded and split) at this build's speed.
+    // checked (the volumes as copied, the files as split, the main program read back once
+    // truncated) at this build's speed.
     TCase Case("demo-record");
     PutDemo(Case);
     double Checked = static_cast<double>(Product.Stream().size());
@@ -932,6 +1002,13 @@ TEST(Package, Faults) {
         {"worn-record", "Disk 1 is damaged or unreadable: the end of ",
          "SETUP.EXE is not as the disks were made.\r\nIts integrity record is damaged (check "
          "value).\r\nPlease start the setup again from a good copy of disk 1."},
+        // a set whose program says it has a record: a record worn where it ends (its length
+        // and signature), with a worn disk 2 that it would have caught, or one cut off
+        {"record-worn-at-its-end", "Disk 1 is damaged or unreadable: the end of ",
+         "SETUP.EXE is not as the disks were made.\r\nIts integrity record is missing.\r\n"
+         "Please start the setup again from a good copy of disk 1."},
+        {"record-cut-off", "Disk 1 is damaged or unreadable: the end of ",
+         "SETUP.EXE is not as the disks were made.\r\nIts integrity record is missing."},
         {"damaged-table", "Cannot read the file table of ",
          "SETUP.EXE:\r\nEntry 2 of the file table"},
         {"archive-gone", "Cannot open ", "Pictavor._MQ:\r\n"},
@@ -948,6 +1025,18 @@ TEST(Package, Faults) {
             Tail[5] ^= 0xFF;
             Tail.insert(Tail.end(), Case.TableBytes.begin(), Case.TableBytes.end());
             Case.PutSetup(Tail);
+        } else if (Name == "record-worn-at-its-end") {
+            TBytes Tail = BuildIntegrityRecord(Case.Record, Case.TableBytes);
+            for (size_t At = Tail.size() - 16; At < Tail.size(); ++At)
+                Tail[At] ^= 0xFF;
+            Tail.insert(Tail.end(), Case.TableBytes.begin(), Case.TableBytes.end());
+            Case.PutSetup(Tail, true);
+            TBytes Volume = ReadBytes(Case.Volume(2));
+            for (size_t At = Volume.size() / 2; At < Volume.size() / 2 + 20; ++At)
+                Volume[At] ^= 0xFF;
+            WriteBytes(Case.Volume(2), Volume);
+        } else if (Name == "record-cut-off") {
+            Case.PutSetup(Case.TableBytes, true);
         } else if (Name == "truncated-volume-2") {
             TBytes Volume = ReadBytes(Case.Volume(2));
             Volume.resize(Volume.size() - 1000);
@@ -1104,9 +1193,9 @@ TEST(Package, DamagedDisks) {
     }
 }
 
-// The split checks what it writes: a file or the main program that does not match after the
-// disks did is named, not installed, and the run takes the abort path instead of the success
-// question. Files already split out and checked stay.
+// The split checks what it writes, and the main program where it lies once truncated: a file
+// that does not match after the disks did is named, not installed, and the run takes the abort
+// path instead of the success question. Files already split out and checked stay.
 TEST(Package, SplitCheck) {
     const TProduct Product = SmallProduct("Split.hlp");
     const TFileTable Table = Product.Table();
@@ -1117,7 +1206,8 @@ TEST(Package, SplitCheck) {
     } Rows[] = {
         {"a-file", "PICTCORE.DLL", 1},
         {"the-last-file", "Busy.ani", 3},
-        {"the-main-program", nullptr, 0},
+        // checked where it lies, after the split and the truncation
+        {"the-main-program", nullptr, 4},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -1162,42 +1252,71 @@ TEST(Package, SplitCheck) {
     }
 }
 
-// A target that cannot be written is named, and the rest is installed; a help file whose
-// place in the Help folder is taken goes to the destination instead.
+std::string TargetFailed(const std::string& Path, const std::string& Reason) {
+    return "box|unpacking|Pictavorn|The file " + Path + " could not be installed:\r\n" + Reason +
+           "\r\n\r\nPlease close Pictavorn and any program that may use this file, then press "
+           "Retry.";
+}
+
+// A product file held open by a running program, as on a reinstallation while the product
+// runs: named with Retry and Cancel. Retry tries the same file again; Cancel, or a quit, ends
+// the run on the abort path, never in the success question. A help file whose place in the
+// Help folder is taken goes to the destination instead; an existing .LIB stays untouched.
 TEST(Package, TargetThatCannotBeCreated) {
     const TProduct Product = SmallProduct("Taken.hlp");
-    TCase Case("target-in-use");
-    Case.PutProduct(Product, 2);
-    Case.Settings["prompts"] = "i";
-    const std::string Locked = PathJoin(Case.Dest, "PICTCORE.DLL");
-    WriteBytes(Locked, {'o', 'l', 'd'});
-    // Read-only, and held open without sharing as a running program holds its libraries:
-    // Wine lets root replace a read-only file.
-    ASSERT_TRUE(SetFileAttributesA(Locked.c_str(), FILE_ATTRIBUTE_READONLY));
-    const HANDLE InUse =
-        CreateFileA(Locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(InUse, INVALID_HANDLE_VALUE);
-    const std::string TakenHelp = PathJoin(HelpDir(), "Taken.hlp");
-    CreateDirectoryA(TakenHelp.c_str(), nullptr); // a folder where the help file would go
-    const TRun Run = RunCase(Case);
-    RemoveDirectoryA(TakenHelp.c_str());
-    CloseHandle(InUse);
-    SetFileAttributesA(Locked.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const std::vector<std::string> Boxes = Run.Boxes();
-    ASSERT_EQ(Boxes.size(), 3u) << Joined(Boxes);
-    EXPECT_EQ(Boxes[0], Prompt(2));
-    EXPECT_EQ(Boxes[1].rfind(
-                  "box|unpacking|Pictavorn|The file " + Locked + " could not be installed:\r\n", 0),
-              0u)
-        << Boxes[1];
-    EXPECT_EQ(Boxes[1].find("|icon"), std::string::npos);
-    EXPECT_EQ(Boxes[2], Question);
-    EXPECT_TRUE(Run.Has("group"));
-    EXPECT_EQ(ReadBytes(Locked), TBytes({'o', 'l', 'd'}));
-    EXPECT_TRUE(ReadBytes(PathJoin(Case.Dest, "Taken.hlp")) == Product.Files[2].Bytes);
-    TProduct Rest = Product;
-    Rest.Files.erase(Rest.Files.begin() + 1, Rest.Files.begin() + 3);
-    ExpectInstalled(Case, Rest);
+    const std::string InUse = SystemErrorText(ERROR_SHARING_VIOLATION);
+    struct {
+        const char* Name;
+        const char* Answers; // at the message: r Retry, u let go and Retry, c Cancel, q quit
+        bool Completes;
+        int Messages; // how many times the file is named
+    } Rows[] = {
+        {"released-then-retry", "u", true, 1},
+        {"retry-still-held-then-released", "ru", true, 2},
+        {"cancel", "c", false, 1},
+        {"retry-then-cancel", "rc", false, 2},
+        {"quit", "q", false, 1},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TProduct WithLib = Product;
+        WithLib.Files.push_back({"Brushes.lib", MakeBytes(800, 6)});
+        TCase Case(std::string("target-in-use-") + Row.Name);
+        Case.PutProduct(WithLib, 2);
+        Case.Settings["prompts"] = "i";
+        Case.Settings["target"] = Row.Answers;
+        const std::string Locked = PathJoin(Case.Dest, "PICTCORE.DLL");
+        const TBytes Old = {'o', 'l', 'd'};
+        WriteBytes(Locked, Old);
+        Case.Settings["hold"] = Locked; // by the child, which lets go at u
+        const std::string Lib = PathJoin(Case.Dest, "Brushes.lib");
+        WriteBytes(Lib, {'m', 'i', 'n', 'e'});
+        const std::string TakenHelp = PathJoin(HelpDir(), "Taken.hlp");
+        CreateDirectoryA(TakenHelp.c_str(), nullptr); // a folder where the help file would go
+        const TRun Run = RunCase(Case);
+        RemoveDirectoryA(TakenHelp.c_str());
+        EXPECT_EQ(Run.ExitCode, 0u);
+        std::vector<std::string> Boxes = {Prompt(2)};
+        for (int Message = 0; Message < Row.Messages; ++Message)
+            Boxes.push_back(TargetFailed(Locked, InUse));
+        Boxes.push_back(Row.Completes ? Question : Terminated);
+        EXPECT_EQ(Joined(Run.Boxes()), Joined(Boxes));
+        EXPECT_EQ(ReadBytes(Lib).size(), 4u);
+        EXPECT_TRUE(ReadBytes(PathJoin(Case.Dest, "Uninstal.exe")) == Product.Files[0].Bytes);
+        if (Row.Completes) {
+            EXPECT_TRUE(Run.Has("group"));
+            EXPECT_TRUE(ReadBytes(PathJoin(Case.Dest, "Taken.hlp")) == Product.Files[2].Bytes);
+            TProduct Rest = Product;
+            Rest.Files.erase(Rest.Files.begin() + 2);
+            ExpectInstalled(Case, Rest);
+        } else {
+            EXPECT_FALSE(Run.Has("group"));
+            EXPECT_EQ(ReadBytes(Locked), Old);
+            EXPECT_EQ(SizeOf(PathJoin(Case.Dest, MainExeName)), -1);
+            EXPECT_EQ(SizeOf(PathJoin(Case.Dest, ArchiveName)), -1);
+            EXPECT_EQ(SizeOf(PathJoin(Case.Dest, "Taken.hlp")), -1); // after the file in use
+        }
+    }
 }
 
 // A destination that fills up, on a small disk of its own (drive P:, set up by the bench).
@@ -1215,11 +1334,13 @@ TEST(Package, DestinationFillsUp) {
         bool WhileDecoding;
         const char* Failing;
         size_t SplitFilesKept;
+        const char* Box; // how the failing file is told
     } Rows[] = {
         // the archive fits, half of the unpacked file does
-        {"while-decoding", true, MainExeName.c_str(), 0},
-        // the unpacked file fits beside the archive, the files split out of it two and a half
-        {"while-splitting", false, "Part2.dll", 2},
+        {"while-decoding", true, MainExeName.c_str(), 0, "box|backdrop|Pictavorn|Cannot write "},
+        // the unpacked file fits beside the archive, the files split out of it two and a half:
+        // asked with Retry, answered Cancel
+        {"while-splitting", false, "Part2.dll", 2, "box|unpacking|Pictavorn|The file "},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -1230,6 +1351,7 @@ TEST(Package, DestinationFillsUp) {
         Case.Settings["dest"] = Dest;
         Case.PutProduct(Product, 2);
         Case.Settings["prompts"] = "i";
+        Case.Settings["target"] = "c";
         ASSERT_LT(Case.ArchiveSize, 140000u); // so that the unpacked file fits beside it
         const int64_t Room = Row.WhileDecoding ? static_cast<int64_t>(Case.ArchiveSize) + Stream / 2
                                                : Stream + 150000;
@@ -1244,10 +1366,7 @@ TEST(Package, DestinationFillsUp) {
         const TRun Run = RunCase(Case);
         const std::vector<std::string> Boxes = Run.Boxes();
         ASSERT_EQ(Boxes.size(), 3u) << Joined(Boxes);
-        EXPECT_EQ(
-            Boxes[1].rfind("box|backdrop|Pictavorn|Cannot write " + PathJoin(Dest, Row.Failing), 0),
-            0u)
-            << Boxes[1];
+        EXPECT_EQ(Boxes[1].rfind(Row.Box + PathJoin(Dest, Row.Failing), 0), 0u) << Boxes[1];
         EXPECT_EQ(Boxes[2], Terminated);
         EXPECT_EQ(SizeOf(PathJoin(Dest, ArchiveName)), -1);
         EXPECT_EQ(SizeOf(PathJoin(Dest, MainExeName)), -1);
@@ -1264,6 +1383,112 @@ TEST(Package, DestinationFillsUp) {
         DeleteFileA(Filler.c_str());
         RemoveTree(Dest);
     }
+}
+
+// Every kind of file operation failing once, at its first, a middle and its last occurrence in
+// each phase, in a full installation of the demo product; the user answers OK at a damaged
+// disk and Retry at a file that cannot be installed. Each run ends with every file as made
+// and the success question, or with a message and the abort path: never the question over a
+// file that differs, never a crash or a hang. The outcomes are printed as a table.
+TEST(Package, EveryFileOperationFailingInTurn) {
+    const TProduct Product = DemoProduct();
+    ASSERT_FALSE(Product.Main.empty()) << "no demo product at " << DemoDir();
+    static const char* const Kinds[8] = {"open", "create",   "read",  "write",
+                                         "seek", "truncate", "close", "delete"};
+    static const char* const Phases[4] = {"", "copying", "decoding", "splitting"};
+    const auto Configure = [](TCase& Case, const std::string& Fault) {
+        PutDemo(Case);
+        Case.Settings["prompts"] = "iiii";
+        Case.Settings["damaged"] = "oooo";
+        Case.Settings["target"] = "rrrr";
+        Case.Settings["file-fault"] = Fault;
+    };
+    // A run without a fault counts the operations.
+    int Counts[4][8] = {};
+    {
+        TCase Case("file-faults-count");
+        Configure(Case, "0,-1,0");
+        const TRun Run = RunCase(Case);
+        ASSERT_EQ(Joined(Run.Boxes()), Joined({Prompt(2), Question}));
+        ExpectInstalled(Case, Product);
+        RemoveHelpFiles(Product);
+        for (int Phase = 1; Phase <= 3; ++Phase)
+            ASSERT_EQ(std::sscanf(Run.Value("ops" + std::to_string(Phase)).c_str(),
+                                  "%d,%d,%d,%d,%d,%d,%d,%d", &Counts[Phase][0], &Counts[Phase][1],
+                                  &Counts[Phase][2], &Counts[Phase][3], &Counts[Phase][4],
+                                  &Counts[Phase][5], &Counts[Phase][6], &Counts[Phase][7]),
+                      8);
+    }
+    std::vector<std::string> Table;
+    for (int Phase = 1; Phase <= 3; ++Phase) {
+        for (int Kind = 0; Kind < 8; ++Kind) {
+            const int Count = Counts[Phase][Kind];
+            char Head[64];
+            std::snprintf(Head, sizeof Head, "%-9s %-8s", Phases[Phase], Kinds[Kind]);
+            if (Count == 0) {
+                Table.push_back(std::string(Head) + " none in this phase");
+                continue;
+            }
+            std::vector<int> Which = {1, (Count + 1) / 2, Count};
+            Which.erase(std::unique(Which.begin(), Which.end()), Which.end());
+            for (int At : Which) {
+                const std::string Name = std::string(Phases[Phase]) + " " + Kinds[Kind] + " " +
+                                         std::to_string(At) + " of " + std::to_string(Count);
+                SCOPED_TRACE(Name);
+                TCase Case("file-faults");
+                Configure(Case, std::to_string(Phase) + "," + std::to_string(Kind) + "," +
+                                    std::to_string(At));
+                const TRun Run = RunCase(Case);
+                std::string Outcome;
+                EXPECT_EQ(Run.ExitCode, 0u) << "98: it hung; other codes: it crashed";
+                EXPECT_NE(Run.Value("fault"), "(none)") << "the operation did not fail";
+                std::string Told; // the messages other than the prompt, the question and the end
+                for (const std::string& Box : Run.Boxes()) {
+                    if (Box == Prompt(2) || Box == Question || Box == Terminated) continue;
+                    std::string Text = Box.substr(Box.find('|', Box.find('|', 4) + 1) + 1);
+                    Text = Text.substr(0, Text.find("\r\n"));
+                    for (const std::string& Folder : {Case.Dest, Case.Disk(1), HelpDir()})
+                        for (size_t Found; (Found = Text.find(Folder + "\\")) != std::string::npos;)
+                            Text.erase(Found, Folder.size() + 1);
+                    Told += (Told.empty() ? "" : " / ") + Text;
+                }
+                if (Run.Has(Question)) {
+                    // Every file as made; a help file that the Help folder did not take lies
+                    // in the destination.
+                    bool AsMade = ReadBytes(PathJoin(Case.Dest, MainExeName)) == Product.Main &&
+                                  SizeOf(PathJoin(Case.Dest, ArchiveName)) == -1;
+                    for (const auto& File : Product.Files)
+                        AsMade =
+                            AsMade && (ReadBytes(Installed(Case, File.Name)) == File.Bytes ||
+                                       (IsHelp(File.Name) &&
+                                        ReadBytes(PathJoin(Case.Dest, File.Name)) == File.Bytes));
+                    EXPECT_TRUE(AsMade) << "successfully installed over a file that differs";
+                    Outcome = AsMade ? "installed" : "INSTALLED, BUT NOT AS MADE";
+                    if (!Told.empty()) Outcome += ", after: " + Told;
+                } else {
+                    const std::vector<std::string> Boxes = Run.Boxes();
+                    const bool Ended =
+                        !Boxes.empty() && Boxes.back() == Terminated && !Told.empty();
+                    EXPECT_TRUE(Ended) << Joined(Boxes);
+                    EXPECT_EQ(SizeOf(PathJoin(Case.Dest, MainExeName)), -1);
+                    EXPECT_EQ(SizeOf(PathJoin(Case.Dest, ArchiveName)), -1);
+                    EXPECT_FALSE(Run.Has("group"));
+                    Outcome =
+                        Ended ? "ended: " + Told : "NEITHER INSTALLED NOR ENDED: " + Joined(Boxes);
+                }
+                char Occurrence[32];
+                std::snprintf(Occurrence, sizeof Occurrence, "%5d of %-5d", At, Count);
+                Table.push_back(std::string(Head) + " " + Occurrence + " " + Outcome);
+                RemoveHelpFiles(Product);
+                for (const auto& File : Product.Files)
+                    DeleteFileA(PathJoin(Case.Dest, File.Name).c_str());
+            }
+        }
+    }
+    std::printf("file faults, demo product: each kind of file operation failing once, by phase, "
+                "at its first, a middle and its last occurrence:\n");
+    for (const std::string& Line : Table)
+        std::printf("file faults | %s\n", Line.c_str());
 }
 
 int main(int argc, char** argv) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screens/Progress.h"
+#include "setup/Ask.h"
 #include "setup/Config.h"
 #include "setup/Failure.h"
 #include "setup/FileIo.h"
@@ -28,7 +29,9 @@ namespace {
 std::string ChildDir;   // DestDir of the run, where the log goes
 std::string ChildSteps; // one letter per step: m missing, 1, 0, n (-1), t (raises),
                         // c (creates its file, then 0), q (a WM_QUIT ends its dialog),
-                        // p (its phase ran to its end, then a quit came, then 1)
+                        // p (its phase ran to its end, then a quit came, then 1),
+                        // a (a quit ended a question of its phase, which still ran to its
+                        // end, then 1)
 char ChildAnswer = 'n'; // the success question's answer; q: a WM_QUIT ends it
 std::vector<std::string> Log;
 std::vector<HWND> StepDialogs; // the test steps' own dialogs, which are no message boxes
@@ -56,6 +59,12 @@ INT_PTR TestStep(HWND Dialog, int Step) {
     case 'p':
         PhaseCompleted = true;
         PostQuitMessage(0);
+        EndDialog(Dialog, 1);
+        break;
+    case 'a':
+        PostQuitMessage(0);
+        TakeQuit();
+        PhaseCompleted = true;
         EndDialog(Dialog, 1);
         break;
     case 'c': {
@@ -202,6 +211,11 @@ TEST(Sequence, DecisionTableAndFinishingOrder) {
          {"step1", "step2", "step3", "step4", "step5", "shortcut", "uninstall", Question,
           "buffers freed"}},
         {"111p1",
+         'n',
+         {"step1", "step2", "step3", "step4", "step5", "shortcut", "uninstall", Question,
+          "buffers freed"}},
+        // a quit taken in one step is that step's: the group dialog's OK still makes the link
+        {"111a1",
          'n',
          {"step1", "step2", "step3", "step4", "step5", "shortcut", "uninstall", Question,
           "buffers freed"}},
