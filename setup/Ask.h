@@ -11,6 +11,9 @@
 // Set once a quit has ended a modal loop of this run; the dialog chain ends as cancelled.
 extern bool QuitArrived;
 
+// Set when the user's session ends: AskUser then shows nothing and answers AnswerQuit.
+extern bool SessionEnding;
+
 // What AskUser returns when a quit ended the question: no button's id.
 constexpr int AnswerQuit = 0;
 

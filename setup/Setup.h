@@ -22,3 +22,10 @@ extern TSetupSteps SetupSteps;
 
 // Runs the whole installation; returns the process's exit code, 0 on every path.
 int RunSetup();
+
+// The end of the user's session, answered alike by the backdrop and every dialog.
+// WM_QUERYENDSESSION: false while copying or unpacking runs, which the user can cancel.
+bool SessionMayEnd();
+// WM_ENDSESSION: when the session does end, leaves the machine as the run's own end at that
+// point would, without a word, and ends the process.
+void OnEndSession(bool Ending);
