@@ -51,7 +51,7 @@ USER32.DLL CharUpperA CreateWindowExA DefWindowProcA DialogBoxParamA DispatchMes
 USER32.DLL FillRect GetClientRect GetDC GetDlgItem GetSystemMetrics GetWindowLongA GetWindowRect
 USER32.DLL LoadBitmapA MessageBoxA PeekMessageA PostMessageA RegisterClassA ReleaseDC
 USER32.DLL SendDlgItemMessageA SetFocus SetWindowPos SetWindowTextA TranslateMessage
-USER32.DLL IsWindow PostQuitMessage
+USER32.DLL IsWindow PostQuitMessage SetWindowLongA
 '
 declare -A ok=()
 while read -r dll names; do
