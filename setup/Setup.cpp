@@ -119,7 +119,7 @@ bool RunDialogChain(HINSTANCE Instance) {
             SetupAborted = true;
             return true;
         }
-        if (Step == 3) ProductInPlace = true;
+        if (Step == 3) ProductInPlace = true; // unpacking has run to its end
     }
     return true;
 }
