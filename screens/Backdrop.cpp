@@ -3,6 +3,7 @@
 #include "screens/BackdropMath.h"
 #include "setup/Config.h"
 #include "setup/RunState.h"
+#include "setup/Setup.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ LRESULT CALLBACK BackdropWndProc(HWND Window, UINT Message, WPARAM WParam, LPARA
     case WM_DESTROY:
     case WM_CLOSE: PostMessageA(Window, WM_QUIT, 0, 0); break;
     case WM_PAINT: PaintBackdrop(); break; // the default handling then validates the window
+    case WM_QUERYENDSESSION: return SessionMayEnd();
+    case WM_ENDSESSION: OnEndSession(WParam != 0); break;
     }
     return DefWindowProcA(Window, Message, WParam, LParam);
 }

@@ -13,6 +13,7 @@
 #include "setup/Paths.h"
 #include "setup/Registry.h"
 #include "setup/RunState.h"
+#include "setup/Setup.h"
 #include "shell/Uninstall.h"
 
 namespace {
@@ -70,7 +71,7 @@ bool FitsEveryPath(HWND Dialog, const std::string& Folder) {
 void OnOk(HWND Dialog) {
     char Text[256] = {};
     SendDlgItemMessageA(Dialog, DestinationBox, WM_GETTEXT, 255, reinterpret_cast<LPARAM>(Text));
-    DestDir = Text;
+    DestDir = FullDestination(Text);
     if (DestinationAccepted(DestDir) && FitsEveryPath(Dialog, DestDir) && MakeDestDir(DestDir))
         EndDialog(Dialog, 1);
 }
@@ -89,6 +90,8 @@ INT_PTR CALLBACK DestinationDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LP
             if (LOWORD(WParam) == IDOK) OnOk(Dialog);
             if (LOWORD(WParam) == IDCANCEL) OnCancel(Dialog);
             break;
+        case WM_QUERYENDSESSION: return AnswerEndSessionQuery(Dialog);
+        case WM_ENDSESSION: OnEndSession(WParam != 0); break;
         case WM_DESTROY: EndDialog(Dialog, 0); break;
         }
         return FALSE;
@@ -102,6 +105,11 @@ void CenterOnScreen(HWND Dialog) {
     const TOrigin Origin =
         CentredOrigin(Rect.right - Rect.left, Rect.bottom - Rect.top, ScreenWidth, ScreenHeight);
     SetWindowPos(Dialog, HWND_TOP, Origin.X, Origin.Y, 0, 0, SWP_NOSIZE);
+}
+
+INT_PTR AnswerEndSessionQuery(HWND Dialog) {
+    SetWindowLongPtrA(Dialog, DWLP_MSGRESULT, SessionMayEnd() ? TRUE : FALSE);
+    return TRUE;
 }
 
 // No owner: the dialog behind the question stays enabled.

@@ -2,6 +2,7 @@
 
 #include "screens/Destination.h"
 #include "setup/Failure.h"
+#include "setup/Setup.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ INT_PTR CALLBACK LicenseDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM
             if (LOWORD(WParam) == IDOK) EndDialog(Dialog, 1);
             if (LOWORD(WParam) == IDCANCEL) OnExit(Dialog);
             break;
+        case WM_QUERYENDSESSION: return AnswerEndSessionQuery(Dialog);
+        case WM_ENDSESSION: OnEndSession(WParam != 0); break;
         case WM_DESTROY: EndDialog(Dialog, 0); break;
         }
         return FALSE;

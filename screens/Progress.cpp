@@ -9,10 +9,12 @@
 #include "setup/Ask.h"
 #include "setup/Failure.h"
 #include "setup/ProceedFlag.h"
+#include "setup/Setup.h"
 
 TPhaseProc CopyingPhase = GatherVolumes;
 TPhaseProc UnpackingPhase = UnpackPackage;
 bool PhaseCompleted = false;
+bool PhaseRunning = false;
 
 int32_t MeterPercent = 0;
 int32_t LastDrawnPercent = -1;
@@ -54,12 +56,15 @@ void OnCancel() {
 }
 
 void OnStartWork(HWND Dialog, TPhaseProc Phase) {
+    PhaseRunning = true;
     try {
         Phase(Dialog);
     } catch (...) {
+        PhaseRunning = false;
         CloseMeter(); // the dialog ends through the guard, which reports the error
         throw;
     }
+    PhaseRunning = false;
     CloseMeter();
     // A quit that came after the phase's last pump (splitting pumps none) is lost as well:
     // the phase has run to its end.
@@ -76,6 +81,8 @@ INT_PTR ProgressDlgProc(HWND Dialog, UINT Message, WPARAM WParam, TPhaseProc Pha
             if (LOWORD(WParam) == IDCANCEL) OnCancel();
             return FALSE;
         case UM_STARTWORK: OnStartWork(Dialog, Phase); return TRUE;
+        case WM_QUERYENDSESSION: return AnswerEndSessionQuery(Dialog);
+        case WM_ENDSESSION: OnEndSession(WParam != 0); return FALSE;
         case WM_DESTROY: ProceedFlag = 0; return FALSE;
         }
         return FALSE;

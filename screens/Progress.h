@@ -18,6 +18,9 @@ extern TPhaseProc UnpackingPhase; // UnpackPackage
 // that comes after that is lost, as one during the phase is. The sequence clears it before
 // each step.
 extern bool PhaseCompleted;
+// True while a progress dialog's phase runs, its questions included: the session must not
+// end under a half-copied archive or a half-written main program.
+extern bool PhaseRunning;
 
 INT_PTR CALLBACK CopyingDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam);
 INT_PTR CALLBACK UnpackingDlgProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam);

@@ -3,6 +3,7 @@
 #include "setup/ProceedFlag.h"
 
 bool QuitArrived = false;
+bool SessionEnding = false;
 
 bool TakeQuit() {
     MSG Message;
@@ -24,6 +25,7 @@ void DropQuit() {
 }
 
 int AskUser(HWND Owner, const std::string& Text, const std::string& Caption, UINT Type) {
+    if (SessionEnding) return AnswerQuit;
     const int Answer = MessageBoxA(Owner, Text.c_str(), Caption.c_str(), Type);
     if (!TakeQuit()) return Answer;
     PostQuitMessage(0);

@@ -12,6 +12,9 @@
 // cancelled. Cleared as each step begins.
 extern bool QuitArrived;
 
+// Set when the user's session ends: AskUser then shows nothing and answers AnswerQuit.
+extern bool SessionEnding;
+
 // What AskUser returns when a quit ended the question: no button's id.
 constexpr int AnswerQuit = 0;
 

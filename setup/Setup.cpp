@@ -78,16 +78,27 @@ void DeleteIfExists(const std::string& Path) {
     if (FileExists(Path)) DeleteFileA(Path.c_str()); // not tested: the message follows anyway
 }
 
-void AbortPath() {
-    if (!StepFailure.empty()) Tell(StepFailure);
+// Where the run stands, for an end of the session: before the product's files are all in
+// place, the abort clean-up; after, the uninstall entry if it is not written yet.
+bool ProductInPlace = false;
+bool UninstallWritten = false;
+
+void RemoveRunFiles() {
     if (ArchiveCreated) DeleteIfExists(PathJoin(DestDir, ArchiveName));
     if (MainExeCreated) DeleteIfExists(PathJoin(DestDir, MainExeName));
+}
+
+// The files go before any message: a session that ends at one must not keep them.
+void AbortPath() {
+    RemoveRunFiles();
+    if (!StepFailure.empty()) Tell(StepFailure);
     Tell(MsgTerminated);
 }
 
 void FinishingSteps() {
     if (StepResult == 1) SetupSteps.CreateShortcut();
     SetupSteps.WriteUninstall();
+    UninstallWritten = true;
     // A quit that the group dialog took as its Cancel must not end the question at once;
     // a quit at the question is a No.
     TakeQuit();
@@ -113,6 +124,7 @@ bool RunDialogChain(HINSTANCE Instance) {
             SetupAborted = true;
             return true;
         }
+        if (Step == 3) ProductInPlace = true; // unpacking has run to its end
     }
     return true;
 }
@@ -131,6 +143,22 @@ bool HandedToRunningCopy() {
         SetForegroundWindow(Front);
     }
     return true;
+}
+
+bool SessionMayEnd() {
+    return !PhaseRunning;
+}
+
+// The windows that receive these messages go with the process, so nothing may be asked:
+// AskUser shows nothing from here on.
+void OnEndSession(bool Ending) {
+    if (!Ending) return; // someone declined: the run goes on as it was
+    SessionEnding = true;
+    if (!ProductInPlace)
+        RemoveRunFiles();
+    else if (!UninstallWritten)
+        SetupSteps.WriteUninstall(); // the product stays installed, so it can be removed
+    ExitProcess(0);
 }
 
 int RunSetup() {

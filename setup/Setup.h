@@ -27,3 +27,10 @@ int RunSetup();
 // this one should end without a window of its own. A second copy (a double click again while
 // the floppy is slow) would install into the same folder with an archive of its own.
 bool HandedToRunningCopy();
+
+// The end of the user's session, answered alike by the backdrop and every dialog.
+// WM_QUERYENDSESSION: false while copying or unpacking runs, which the user can cancel.
+bool SessionMayEnd();
+// WM_ENDSESSION: when the session does end, leaves the machine as the run's own end at that
+// point would, without a word, and ends the process.
+void OnEndSession(bool Ending);

@@ -9,6 +9,7 @@
 
 #include "setup/Ask.h"
 #include "setup/Config.h"
+#include "setup/FileIo.h"
 #include "setup/PathText.h"
 #include "setup/Registry.h"
 #include "setup/RunState.h"
@@ -73,38 +74,55 @@ void WidenLinkPath(const std::string& Path, wchar_t (&Wide)[LinkPathCapacity]) {
     Wide[Count] = L'\0';
 }
 
+// The success message follows, so the user must hear that there is no shortcut, and why.
+void TellNoShortcut(const std::string& Why) {
+    AskUser(BackdropWindow, "No Start-menu shortcut was created: " + Why, ProductName, MB_OK);
+}
+
+void TellNoShortcut(const std::string& What, HRESULT Result) {
+    TellNoShortcut(What + ":\r\n" + SystemErrorText(static_cast<DWORD>(Result)));
+}
+
 } // namespace
 
 void CreateStartMenuShortcut() {
     const std::string Folder = ProgramsFolder();
     const std::string Target = PathJoin(DestDir, MainExeName);
-    // Cut, the target or the link's own path would name some other file. The success
-    // message follows, so the user must hear that there is no shortcut.
+    // Cut, the target or the link's own path would name some other file.
     if (Target.size() > LongestPath ||
         PathJoin(Folder, GroupName + ".LNK").size() > LinkPathCapacity - 2) {
-        AskUser(BackdropWindow,
-                "No Start-menu shortcut was created: the path of the shortcut or of " +
-                    MainExeName + " would be too long.",
-                ProductName, MB_OK);
+        TellNoShortcut("the path of the shortcut or of " + MainExeName + " would be too long.");
         return;
     }
     TComApartment Apartment;
     // The shortcut is a convenience: whatever fails here, the installation goes on without
     // it, and no call goes through an interface that was not obtained.
     TComRef<IShellLinkA> Link;
-    if (FAILED(CoCreateInstance(Product::CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                Product::IID_IShellLinkA, Link.Out())) ||
-        !Link.IsSet())
+    HRESULT Result = CoCreateInstance(Product::CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      Product::IID_IShellLinkA, Link.Out());
+    if (SUCCEEDED(Result) && !Link.IsSet()) Result = E_NOINTERFACE;
+    if (FAILED(Result)) {
+        TellNoShortcut("the system's shell link object is not available", Result);
         return;
+    }
     // A link without its target or directory would be worse than none.
-    if (FAILED(Link->SetPath(Target.c_str())) ||
-        FAILED(Link->SetWorkingDirectory(DestDir.c_str())) || FAILED(Link->SetShowCmd(1)))
+    if (FAILED(Result = Link->SetPath(Target.c_str())) ||
+        FAILED(Result = Link->SetWorkingDirectory(DestDir.c_str())) ||
+        FAILED(Result = Link->SetShowCmd(1))) {
+        TellNoShortcut("the shortcut to " + Target + " could not be made", Result);
         return;
+    }
     TComRef<IPersistFile> File;
-    if (FAILED(Link->QueryInterface(Product::IID_IPersistFile, File.Out())) || !File.IsSet())
+    Result = Link->QueryInterface(Product::IID_IPersistFile, File.Out());
+    if (SUCCEEDED(Result) && !File.IsSet()) Result = E_NOINTERFACE;
+    if (FAILED(Result)) {
+        TellNoShortcut("the shell link object cannot be saved to a file", Result);
         return;
+    }
     GroupName += ".LNK";
-    wchar_t LinkPath[LinkPathCapacity];
-    WidenLinkPath(PathJoin(Folder, GroupName), LinkPath);
-    File->Save(LinkPath, FALSE); // a failed save leaves no shortcut, as above
+    const std::string LinkPath = PathJoin(Folder, GroupName);
+    wchar_t WideLinkPath[LinkPathCapacity];
+    WidenLinkPath(LinkPath, WideLinkPath);
+    Result = File->Save(WideLinkPath, FALSE);
+    if (FAILED(Result)) TellNoShortcut(LinkPath + " could not be written", Result);
 }

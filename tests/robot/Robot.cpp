@@ -5,8 +5,10 @@
 // as the modal box that it opens. It exits 0 when every step held, 1 otherwise, naming the
 // step that failed.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -362,6 +364,42 @@ void Settle() {
     if (!Settled) Fail("the windows of " + ProgramName + " are still painting");
 }
 
+// A visible window of that caption and class in any process, or none.
+HWND AnyWindow(const std::string& Caption, const std::string& Class) {
+    const DWORD Kept = ProcessId;
+    ProcessId = 0;
+    const HWND Found = FindWindowByCaption(Caption, Class, "");
+    ProcessId = Kept;
+    return Found;
+}
+
+// True when a process of that file name (without its folder; case does not count) runs.
+bool ProcessRuns(const std::string& Program) {
+    const size_t Slash = Program.find_last_of("\\/:");
+    const std::string Name = Slash == std::string::npos ? Program : Program.substr(Slash + 1);
+    const HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (Snapshot == INVALID_HANDLE_VALUE) Fail("cannot list the processes");
+    PROCESSENTRY32 Entry = {};
+    Entry.dwSize = sizeof Entry;
+    bool Found = false;
+    for (BOOL More = Process32First(Snapshot, &Entry); More && !Found;
+         More = Process32Next(Snapshot, &Entry))
+        Found = lstrcmpiA(Entry.szExeFile, Name.c_str()) == 0;
+    CloseHandle(Snapshot);
+    return Found;
+}
+
+// Holds for the whole time unless the condition turns true; a step that shows that something
+// does not happen, so it stands on its time.
+template <class TCondition> void NeverWithin(DWORD Ms, TCondition Condition, const char* What) {
+    const DWORD Start = GetTickCount();
+    do {
+        if (Condition()) Fail(What);
+        Pause(PollMs);
+    } while (GetTickCount() - Start < Ms);
+    if (Condition()) Fail(What);
+}
+
 // ---- files and the registry ------------------------------------------------------------
 
 // False when something could not be removed (yet: a process that is ending may still hold
@@ -389,6 +427,42 @@ bool RemoveTree(const std::string& Path) {
 
 bool Exists(const std::string& Path) {
     return GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A number stands for that many bytes, anything else for the length of that file.
+uint64_t Length(const std::string& What) {
+    char* End = nullptr;
+    const unsigned long long Number = std::strtoull(What.c_str(), &End, 10);
+    if (!What.empty() && !*End) return Number;
+    WIN32_FILE_ATTRIBUTE_DATA Data = {};
+    if (!GetFileAttributesExA(What.c_str(), GetFileExInfoStandard, &Data))
+        Fail("cannot read the length of " + What);
+    return (static_cast<uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
+}
+
+// Ends the user's session as Windows does at shutdown or logoff: wineboot asks every
+// process's windows (WM_QUERYENDSESSION) and, when all agree, tells them (WM_ENDSESSION) and
+// ends each process. Its exit code says whether the session ended (0) or someone declined.
+void EndSession(const std::string& Expected) {
+    if (Expected != "ended" && Expected != "declined") Fail("usage: endsession ended|declined");
+    std::string Command = "wineboot.exe --end-session --shutdown";
+    STARTUPINFOA Start = {};
+    Start.cb = sizeof Start;
+    PROCESS_INFORMATION Started = {};
+    if (!CreateProcessA(nullptr, &Command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start,
+                        &Started))
+        Fail("cannot start " + Command + " (error " + std::to_string(GetLastError()) + ")");
+    CloseHandle(Started.hThread);
+    const bool Ended =
+        Eventually([&] { return WaitForSingleObject(Started.hProcess, 0) == WAIT_OBJECT_0; });
+    DWORD Code = 99;
+    GetExitCodeProcess(Started.hProcess, &Code);
+    CloseHandle(Started.hProcess);
+    if (!Ended) Fail("wineboot is still running");
+    const char* Outcome = Code == 0 ? "ended" : Code == 1 ? "declined" : "failed";
+    if (Expected != Outcome)
+        Fail(std::string("the session end was ") + Outcome + " (wineboot ended with " +
+             std::to_string(Code) + ")");
 }
 
 HKEY RootKey(const std::string& Path, std::string& Rest) {
@@ -756,6 +830,36 @@ void Execute(const TStep& Step) {
         Need(Step, 1, 1, "rmdir FOLDER");
         if (!Eventually([&] { return !Exists(A[1]) || RemoveTree(A[1]); }))
             Fail("cannot remove " + A[1]);
+    } else if (Verb == "link") {
+        Need(Step, 2, 2, "link FILE SECOND-NAME");
+        // Both names stand for the same file: what the program writes into it, and how long
+        // it was when the program removed it, can still be read under the second.
+        if (!Eventually([&] { return CreateHardLinkA(A[2].c_str(), A[1].c_str(), nullptr); }))
+            Fail("cannot give " + A[1] + " a second name (error " + std::to_string(GetLastError()) +
+                 ")");
+    } else if (Verb == "shorter") {
+        Need(Step, 2, 99, "shorter FILE FILE-OR-BYTES...");
+        uint64_t Sum = 0;
+        for (size_t At = 2; At < A.size(); ++At)
+            Sum += Length(A[At]);
+        const uint64_t Own = Length(A[1]);
+        if (Own >= Sum)
+            Fail(A[1] + " holds " + std::to_string(Own) + " bytes, not fewer than " +
+                 std::to_string(Sum));
+    } else if (Verb == "none") {
+        Need(Step, 2, 3, "none MILLISECONDS CAPTION [CLASS]");
+        const std::string Class = A.size() > 3 ? A[3] : "#32770";
+        NeverWithin(
+            static_cast<DWORD>(Number(A[1])), [&] { return AnyWindow(A[2], Class); },
+            ("a " + Class + " window captioned " + Shown(A[2]) + " appeared").c_str());
+    } else if (Verb == "notrun") {
+        Need(Step, 2, 2, "notrun MILLISECONDS PROGRAM");
+        NeverWithin(
+            static_cast<DWORD>(Number(A[1])), [&] { return ProcessRuns(A[2]); },
+            (A[2] + " runs").c_str());
+    } else if (Verb == "endsession") {
+        Need(Step, 1, 1, "endsession ended|declined");
+        EndSession(A[1]);
     } else if (Verb == "exists") {
         Need(Step, 1, 1, "exists PATH");
         if (!Eventually([&] { return Exists(A[1]); })) Fail(A[1] + " does not exist");

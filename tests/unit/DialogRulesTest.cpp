@@ -51,6 +51,72 @@ TEST(Destination, AcceptanceTest) {
         EXPECT_EQ(DestinationAccepted(Case.Text), Case.Accepted) << '"' << Case.Text << '"';
 }
 
+// Every path recorded from the destination is absolute: a drive without its backslash is
+// taken from its root.
+TEST(Destination, FullPathFromTheDrivesRoot) {
+    struct {
+        std::string Text, Full;
+    } Cases[] = {
+        {"C:PICTAVORN", "C:\\PICTAVORN"},
+        {"C:PROGRAM FILES\\PICTAVORN", "C:\\PROGRAM FILES\\PICTAVORN"},
+        {"C:", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"C:\\PICTAVORN", "C:\\PICTAVORN"},
+        {"C:/PICTAVORN", "C:/PICTAVORN"}, // a slash is a separator too
+        {"", ""},
+        {"C", "C"},
+        {"\\\\SERVER\\X", "\\\\SERVER\\X"}, // no drive: the acceptance test refuses it
+        {"PICTAVORN", "PICTAVORN"},
+        {std::string(254, 'X').replace(0, 2, "C:"), "C:\\" + std::string(252, 'X')},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(FullDestination(Case.Text), Case.Full) << '"' << Case.Text << '"';
+}
+
+TEST(Group, NamesThatCannotNameTheShortcut) {
+    const std::string Rules =
+        ".\r\n\r\nA name may not contain any of the characters \\ / : * ? \" < > |, end in a dot "
+        "or a space, be the name of a device such as CON, PRN, NUL, COM1 or LPT1, or look like a "
+        "short name such as PICTAV~1.";
+    struct {
+        std::string Name;
+        std::string Why; // empty: the name is taken
+    } Cases[] = {
+        {"Pictavorn", ""},
+        {"Pictavorn Tools", ""},
+        {"", ""}, // the link is called ".LNK"
+        {"Pict.avorn", ""},
+        {"CONSOLE", ""},
+        {"COM10", ""},
+        {"Graphics\\Pictavorn", "holds the character \\, which file names cannot carry"},
+        {"Graphics/Pictavorn", "holds the character /, which file names cannot carry"},
+        {"Pict:avorn", "holds the character :, which file names cannot carry"},
+        {"Pict*", "holds the character *, which file names cannot carry"},
+        {"Pict?", "holds the character ?, which file names cannot carry"},
+        {"\"Pict\"", "holds the character \", which file names cannot carry"},
+        {"<Pict>", "holds the character <, which file names cannot carry"},
+        {"Pict|avorn", "holds the character |, which file names cannot carry"},
+        {"Pictavorn.", "ends in a dot or a space"},
+        {"Pictavorn ", "ends in a dot or a space"},
+        {"CON", "is the name of a device"},
+        {"nul", "is the name of a device"},
+        {"LPT1", "is the name of a device"},
+        {"Com3.Tools", "is the name of a device"},
+        {"Pict\tavorn", "holds a control character"},
+        {"CONOUT$", "is the name of a device"},
+        // On a volume with short names PICTAV~1.LNK may be another link, "Pictavorn Tools".
+        {"PICTAV~1", "has the shape of a short name that Windows makes for a long one (a ~ and "
+                     "digits), so it could stand for another file"},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Expected =
+            Case.Why.empty()
+                ? ""
+                : "The shortcut cannot be named " + Case.Name + ": the name " + Case.Why + Rules;
+        EXPECT_EQ(GroupNameRefusal(Case.Name), Expected) << '"' << Case.Name << '"';
+    }
+}
+
 TEST(Agreement, ShapeOfTheText) {
     const std::string Text = AgreementText;
     EXPECT_EQ(Text.size(), 4611u);

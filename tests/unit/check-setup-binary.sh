@@ -47,7 +47,7 @@ win32 USER32.DLL GetLastActivePopup IsIconic SetForegroundWindow
 win32 USER32.DLL GetDlgItem GetMessageA GetSystemMetrics GetWindowLongA GetWindowRect IsWindow
 win32 USER32.DLL LoadBitmapA LoadCursorA LoadIconA MessageBoxA PeekMessageA PostMessageA
 win32 USER32.DLL PostQuitMessage RegisterClassA ReleaseDC SendDlgItemMessageA SetFocus
-win32 USER32.DLL SetWindowPos SetWindowTextA ShowWindow TranslateMessage wsprintfA
+win32 USER32.DLL SetWindowLongA SetWindowPos SetWindowTextA ShowWindow TranslateMessage wsprintfA
 '
 # What current MinGW runtimes are known to bring in and these systems lack: named in the
 # failure, so that its cause is plain.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../robot/ShotRequest.h"
@@ -321,6 +322,9 @@ TEST_F(Screens, DestinationAcceptanceTable) {
     CreateDirectoryA(Existing.c_str(), nullptr);
     RemoveFolder(Fresh);
     const std::string NoParent = PathJoin(Base, "NO-PARENT\\CHILD");
+    const std::string FreshRelative = PathJoin(Base, "FRESH-RELATIVE");
+    RemoveFolder(FreshRelative);
+    const std::string Relative = FreshRelative.substr(0, 2) + FreshRelative.substr(3);
     // 300 characters: the box holds them, OK reads the first 254.
     std::string Long = PathJoin(Base, "L");
     Long += std::string(300 - Long.size(), 'X');
@@ -346,7 +350,9 @@ TEST_F(Screens, DestinationAcceptanceTable) {
     } Rows[] = {
         {"empty", Missing, "", false, ""},
         {"one character", Missing, "C", false, "C"},
-        {"drive and colon", Missing, "C:", true, "C:"},
+        // a drive without its backslash is taken from its root
+        {"drive and colon", Missing, "C:", true, "C:\\"},
+        {"drive without its backslash", Missing, Relative.c_str(), true, Upper(FreshRelative)},
         {"network path", Missing, "\\\\server\\x", false, "\\\\SERVER\\X"},
         {"leading blank", Missing, " C:\\x", false, " C:\\X"},
         {"digit first", Missing, "1:\\x", false, "1:\\X"},
@@ -529,34 +535,62 @@ TEST_F(Screens, GroupOpensWithTheProposedNameAndEnterKeepsIt) {
 }
 
 TEST_F(Screens, GroupTakesWhatTheBoxHolds) {
+    const std::string Rules =
+        ".\r\n\r\nA name may not contain any of the characters \\ / : * ? \" < > |, end in a dot "
+        "or a space, be the name of a device such as CON, PRN, NUL, COM1 or LPT1, or look like a "
+        "short name such as PICTAV~1.";
     struct {
         const char* Name;
         std::vector<TStepProc> Steps;
         INT_PTR Result;
         std::string GroupName;
+        std::vector<std::string> Boxes; // owner|caption|text of each message box
     } Rows[] = {
         {"mixed case stays",
          {Type(102, "My Pictavorn Tools"), Click(IDOK)},
          1,
-         "My Pictavorn Tools"},
-        {"the empty text too", {Type(102, ""), Click(IDOK)}, 1, ""},
+         "My Pictavorn Tools",
+         {}},
+        {"the empty text too", {Type(102, ""), Click(IDOK)}, 1, "", {}},
         {"at most 254 characters",
          {Type(102, std::string(300, 'g')), Click(IDOK)},
          1,
-         std::string(254, 'g')},
-        {"Cancel asks nothing", {Type(102, "Other"), Click(IDCANCEL)}, 0, "Pictavorn"},
+         std::string(254, 'g'),
+         {}},
+        {"Cancel asks nothing", {Type(102, "Other"), Click(IDCANCEL)}, 0, "Pictavorn", {}},
         {"the close box",
          {[](HWND Dialog) { PostMessageA(Dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
          0,
-         "Pictavorn"},
+         "Pictavorn",
+         {}},
+        // refused with a message of the dialog's own, no icon; the dialog stays open
+        {"a folder in the name",
+         {Type(102, "Graphics\\Pictavorn"), Click(IDOK)},
+         StayedOpen,
+         "Pictavorn",
+         {"owned|Pictavorn|The shortcut cannot be named Graphics\\Pictavorn: the name holds the "
+          "character \\, which file names cannot carry" +
+          Rules}},
+        {"a device name, then a name that can be used",
+         {Type(102, "NUL"), Click(IDOK), Type(102, "Pictavorn Tools"), Click(IDOK)},
+         1,
+         "Pictavorn Tools",
+         {"owned|Pictavorn|The shortcut cannot be named NUL: the name is the name of a device" +
+          Rules}},
     };
     for (auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
         GroupName = "Pictavorn";
         Boxes.clear();
+        std::string Left;
+        Row.Steps.push_back([&](HWND Dialog) { Left = ControlText(Dialog, 102); });
         Row.Steps.push_back(EndStayedOpen);
-        EXPECT_EQ(RunDialog("Group", GroupDlgProc, Row.Steps), Row.Result) << Row.Name;
-        EXPECT_EQ(GroupName, Row.GroupName) << Row.Name;
-        EXPECT_TRUE(Boxes.empty()) << Row.Name;
+        EXPECT_EQ(RunDialog("Group", GroupDlgProc, Row.Steps), Row.Result);
+        EXPECT_EQ(GroupName, Row.GroupName);
+        EXPECT_EQ(Boxes, Row.Boxes);
+        if (Row.Result == StayedOpen) {
+            EXPECT_EQ(Left, "Graphics\\Pictavorn"); // as typed
+        }
     }
 }
 
@@ -688,6 +722,33 @@ TEST_F(Screens, ProgressPhaseLosesAQuitMessage) {
     }
 }
 
+// While a phase runs, the backdrop and the dialog decline the end of the session; in a
+// dialog step both let it end.
+TEST_F(Screens, SessionEndDeclinedOnlyWhileAPhaseRuns) {
+    static LRESULT InPhase[2];
+    CopyingPhase = [](HWND Dialog) {
+        InPhase[0] = SendMessageA(Dialog, WM_QUERYENDSESSION, 0, 0);
+        InPhase[1] = SendMessageA(BackdropWindow, WM_QUERYENDSESSION, 0, 0);
+    };
+    EXPECT_EQ(RunDialog("IProgress", CopyingDlgProc, {}), 1);
+    EXPECT_EQ(InPhase[0], FALSE);
+    EXPECT_EQ(InPhase[1], FALSE);
+    LRESULT InDialog[2] = {FALSE, FALSE};
+    for (const auto& Step :
+         {std::make_pair("Main", DestinationDlgProc), std::make_pair("License", LicenseDlgProc),
+          std::make_pair("Group", GroupDlgProc)}) {
+        SCOPED_TRACE(Step.first);
+        RunDialog(Step.first, Step.second,
+                  {[&](HWND Dialog) {
+                       InDialog[0] = SendMessageA(Dialog, WM_QUERYENDSESSION, 0, 0);
+                       InDialog[1] = SendMessageA(BackdropWindow, WM_QUERYENDSESSION, 0, 0);
+                   },
+                   EndStayedOpen});
+        EXPECT_EQ(InDialog[0], TRUE);
+        EXPECT_EQ(InDialog[1], TRUE);
+    }
+}
+
 TEST_F(Screens, MeterWithoutTotalDrawsComplete) {
     CopyingPhase = [](HWND) {
         LastDrawnPercent = -1;
@@ -741,15 +802,50 @@ TEST_F(Screens, NoticeFitsLeftOfTheScreensRightEdge) {
     EXPECT_NE(NoticeLine.find("Mirelquist"), std::string::npos);
 }
 
-// Wine keeps one quit state per thread, so the two posts of a close read as one here.
-TEST_F(Screens, ClosingTheBackdropPostsQuit) {
-    const HWND Window = CreateWindowExA(0, "MQSetUp", "Installation", 0x90000000, 0, 0, 10, 10,
-                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_TRUE(Window);
+// Wine keeps one quit state per thread, so two quits waiting at once read as one: the close
+// is counted from inside the destruction that follows it, before the destruction's own post.
+namespace {
+int QuitsBeforeDestroy = 0;
+
+int TakeQuits() {
     MSG Message;
-    SendMessageA(Window, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(Window));
-    EXPECT_TRUE(PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    int Taken = 0;
+    while (PeekMessageA(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        ++Taken;
+    return Taken;
+}
+
+LRESULT CALLBACK CountingBackdrop(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (Message == WM_DESTROY) QuitsBeforeDestroy = TakeQuits();
+    return BackdropWndProc(Window, Message, WParam, LParam);
+}
+} // namespace
+
+TEST_F(Screens, ClosingTheBackdropPostsQuit) {
+    struct {
+        const char* Name;
+        bool Close; // WM_CLOSE, which destroys the window; otherwise DestroyWindow alone
+        int BeforeDestroy, AfterDestroy;
+    } Rows[] = {
+        {"the close posts one and the destruction one", true, 1, 1},
+        {"a destruction alone posts one", false, 0, 1},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const HWND Window = CreateWindowExA(0, "MQSetUp", "Installation", 0x90000000, 0, 0, 10, 10,
+                                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(Window);
+        SetWindowLongPtrA(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingBackdrop));
+        TakeQuits();
+        QuitsBeforeDestroy = -1;
+        if (Row.Close)
+            SendMessageA(Window, WM_CLOSE, 0, 0);
+        else
+            DestroyWindow(Window);
+        EXPECT_FALSE(IsWindow(Window));
+        EXPECT_EQ(QuitsBeforeDestroy, Row.BeforeDestroy);
+        EXPECT_EQ(TakeQuits(), Row.AfterDestroy);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -31,14 +31,22 @@ std::string ChildSteps; // one letter per step: m missing, 1, 0, n (-1), t (rais
                         // c (creates its file, then 0), q (a WM_QUIT ends its dialog),
                         // p (its phase ran to its end, then a quit came, then 1),
                         // a (a quit ended a question of its phase, which still ran to its
-                        // end, then 1)
+                        // end, then 1),
+                        // e (creates its file like c, then the session ends at its dialog),
+                        // d (the session end is asked while a phase runs, then 1)
 char ChildAnswer = 'n'; // the success question's answer; q: a WM_QUIT ends it
 std::vector<std::string> Log;
 std::vector<HWND> StepDialogs; // the test steps' own dialogs, which are no message boxes
 HHOOK Hook;
 
+// Written at once: a session that ends takes the process with it.
 void Note(const std::string& Event) {
     Log.push_back(Event);
+    WriteEvents(PathJoin(ChildDir, "log.txt"), Log);
+}
+
+void AskSessionEnd() {
+    Note("may end " + std::to_string(SendMessageA(BackdropWindow, WM_QUERYENDSESSION, 0, 0)));
 }
 
 INT_PTR TestStep(HWND Dialog, int Step) {
@@ -67,15 +75,31 @@ INT_PTR TestStep(HWND Dialog, int Step) {
         PhaseCompleted = true;
         EndDialog(Dialog, 1);
         break;
-    case 'c': {
+    case 'c':
+    case 'e': {
         const bool Archive = Step == 2;
-        TFile Made;
-        Made.Open(PathJoin(DestDir, Archive ? ArchiveName : MainExeName), GENERIC_WRITE, 0,
-                  CREATE_ALWAYS);
-        (Archive ? ArchiveCreated : MainExeCreated) = true;
-        EndDialog(Dialog, 0);
+        if (Step == 2 || Step == 3) {
+            TFile Made;
+            Made.Open(PathJoin(DestDir, Archive ? ArchiveName : MainExeName), GENERIC_WRITE, 0,
+                      CREATE_ALWAYS);
+            (Archive ? ArchiveCreated : MainExeCreated) = true;
+        }
+        if (ChildSteps[Step] == 'c') {
+            EndDialog(Dialog, 0);
+            break;
+        }
+        AskSessionEnd();
+        SendMessageA(BackdropWindow, WM_ENDSESSION, TRUE, 0); // ends the process
+        Note("still running");
         break;
     }
+    case 'd':
+        PhaseRunning = true;
+        AskSessionEnd();
+        SendMessageA(BackdropWindow, WM_ENDSESSION, FALSE, 0); // someone declined
+        PhaseRunning = false;
+        EndDialog(Dialog, 1);
+        break;
     }
     return FALSE;
 }
@@ -262,6 +286,45 @@ TEST(Sequence, AbortSparesFilesThisRunDidNotWrite) {
     Run = RunChild(Dir, "111c1", 'y');
     EXPECT_EQ(Run.ExitCode, 0u);
     EXPECT_FALSE(FileExists(Main));
+}
+
+// The end of the session: declined while a phase runs; at a dialog step it ends the process
+// at once, without a message, after the abort clean-up or, once the product is in place,
+// after the uninstall entry.
+TEST(Sequence, EndOfTheSession) {
+    const std::string Dir = RowDir("session");
+    const std::string Archive = PathJoin(Dir, "Pictavor._MQ");
+    const std::string Main = PathJoin(Dir, "Pictavorn.Exe");
+    struct {
+        const char* Steps;
+        std::vector<std::string> Expected;
+        bool ArchiveStays, MainStays;
+    } Rows[] = {
+        {"11d11",
+         {"step1", "step2", "step3", "may end 0", "step4", "step5", "shortcut", "uninstall",
+          Question, "buffers freed"},
+         true,
+         true},
+        {"1e111", {"step1", "step2", "may end 1"}, true, true},
+        // the files of this run go, an earlier installation's main program stays
+        {"11e11", {"step1", "step2", "step3", "may end 1"}, false, true},
+        {"111e1", {"step1", "step2", "step3", "step4", "may end 1"}, true, false},
+        {"1111e",
+         {"step1", "step2", "step3", "step4", "step5", "may end 1", "uninstall"},
+         true,
+         true},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Steps);
+        for (const auto& Path : {Archive, Main}) {
+            std::ofstream(Path) << "installed earlier";
+        }
+        const TRun Run = RunChild(Dir, Row.Steps, 'n');
+        EXPECT_EQ(Run.ExitCode, 0u);
+        EXPECT_EQ(Joined(Run.Events), Joined(Row.Expected));
+        EXPECT_EQ(FileExists(Archive), Row.ArchiveStays);
+        EXPECT_EQ(FileExists(Main), Row.MainStays);
+    }
 }
 
 TEST(Sequence, RaisedErrorIsReportedThenAborts) {

@@ -442,30 +442,48 @@ TEST(Shortcut, LinkFileAndItsContents) {
     }
 }
 
-TEST(Shortcut, SkippedWhenTheShellLinkCannotBeHad) {
+// Whatever keeps the link from being made, the user hears it before the success question.
+TEST(Shortcut, ToldWhenTheShellLinkCannotBeMade) {
     TKeepConfig Keep;
     TTestKeys Keys(true);
     const std::string Programs = TestFolder("Programs");
     const std::string Dest = TestFolder("Dest");
+    const std::string NoFolder = PathJoin(Programs, "no-such-folder");
     EmptyFolder(Programs);
-    SetValue(Keys.User, std::string(ExplorerPath) + "\\Shell Folders", "programs", Programs);
     const GUID Unknown = {
         0x7C1E5A20, 0x4B3D, 0x4F1A, {0x9E, 0x61, 0x2D, 0x85, 0x0B, 0x37, 0xC4, 0x19}};
     struct {
         const char* Name;
         GUID* Changed;
+        std::string Folder;
+        std::string Told; // how the message begins
     } Rows[] = {
-        {"no shell link object", &Product::CLSID_ShellLink},
-        {"no IPersistFile", &Product::IID_IPersistFile},
+        {"no shell link object", &Product::CLSID_ShellLink, Programs,
+         "none|Pictavorn|No Start-menu shortcut was created: the system's shell link object is "
+         "not available:\r\n"},
+        {"no IPersistFile", &Product::IID_IPersistFile, Programs,
+         "none|Pictavorn|No Start-menu shortcut was created: the shell link object cannot be "
+         "saved to a file:\r\n"},
+        {"a Programs folder that does not exist", nullptr, NoFolder,
+         "none|Pictavorn|No Start-menu shortcut was created: " +
+             PathJoin(NoFolder, "Pictavorn.LNK") + " could not be written:\r\n"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
-        const GUID Kept = *Row.Changed;
-        *Row.Changed = Unknown;
+        SetValue(Keys.User, std::string(ExplorerPath) + "\\Shell Folders", "programs", Row.Folder);
+        GUID Kept = {};
+        if (Row.Changed) {
+            Kept = *Row.Changed;
+            *Row.Changed = Unknown;
+        }
         DestDir = Dest;
         GroupName = "Pictavorn";
-        CreateStartMenuShortcut(); // returns quietly, with nothing written
-        *Row.Changed = Kept;
+        WatchBoxes();
+        CreateStartMenuShortcut();
+        if (Row.Changed) *Row.Changed = Kept;
+        ASSERT_EQ(Boxes.size(), 1u) << Joined(Boxes);
+        EXPECT_EQ(Boxes[0].substr(0, Row.Told.size()), Row.Told);
+        EXPECT_GT(Boxes[0].size(), Row.Told.size()) << "the system's reason follows";
         EXPECT_EQ(Joined(FilesIn(Programs)), "");
         EXPECT_EQ(CoInitialize(nullptr), S_OK);
         CoUninitialize();
