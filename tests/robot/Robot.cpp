@@ -443,9 +443,10 @@ uint64_t Length(const std::string& What) {
 // Ends the user's session as Windows does at shutdown or logoff: wineboot asks every
 // process's windows (WM_QUERYENDSESSION) and, when all agree, tells them (WM_ENDSESSION) and
 // ends each process. Its exit code says whether the session ended (0) or someone declined.
-void EndSession(const std::string& Expected) {
-    if (Expected != "ended" && Expected != "declined") Fail("usage: endsession ended|declined");
-    std::string Command = "wineboot.exe --end-session --shutdown";
+// Starts Command beside the program under test and waits, answering this thread's windows
+// meanwhile, until it ends by itself; false when it still runs after the timeout (it is then
+// ended). Code: its exit code.
+bool RunToItsEnd(std::string Command, DWORD& Code) {
     STARTUPINFOA Start = {};
     Start.cb = sizeof Start;
     PROCESS_INFORMATION Started = {};
@@ -455,10 +456,17 @@ void EndSession(const std::string& Expected) {
     CloseHandle(Started.hThread);
     const bool Ended =
         Eventually([&] { return WaitForSingleObject(Started.hProcess, 0) == WAIT_OBJECT_0; });
-    DWORD Code = 99;
     GetExitCodeProcess(Started.hProcess, &Code);
+    if (!Ended) TerminateProcess(Started.hProcess, 1);
     CloseHandle(Started.hProcess);
-    if (!Ended) Fail("wineboot is still running");
+    return Ended;
+}
+
+void EndSession(const std::string& Expected) {
+    if (Expected != "ended" && Expected != "declined") Fail("usage: endsession ended|declined");
+    DWORD Code = 99;
+    if (!RunToItsEnd("wineboot.exe --end-session --shutdown", Code))
+        Fail("wineboot is still running");
     const char* Outcome = Code == 0 ? "ended" : Code == 1 ? "declined" : "failed";
     if (Expected != Outcome)
         Fail(std::string("the session end was ") + Outcome + " (wineboot ended with " +
@@ -515,19 +523,8 @@ void RunBesideStep(int Expected, const TStep& Step) {
     std::string Command;
     for (size_t At = 2; At < Step.Args.size(); ++At)
         Command += (At > 2 ? " \"" : "\"") + Step.Args[At] + "\"";
-    STARTUPINFOA Start = {};
-    Start.cb = sizeof Start;
-    PROCESS_INFORMATION Started = {};
-    if (!CreateProcessA(nullptr, &Command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start,
-                        &Started))
-        Fail("cannot start " + Command + " (error " + std::to_string(GetLastError()) + ")");
-    CloseHandle(Started.hThread);
-    const bool Ended = WaitForSingleObject(Started.hProcess, TimeoutMs) == WAIT_OBJECT_0;
     DWORD Code = 0;
-    GetExitCodeProcess(Started.hProcess, &Code);
-    if (!Ended) TerminateProcess(Started.hProcess, 1);
-    CloseHandle(Started.hProcess);
-    if (!Ended)
+    if (!RunToItsEnd(Command, Code))
         Fail(Step.Args[2] + " is still running after " + std::to_string(TimeoutMs / 1000) + " s");
     if (static_cast<int>(Code) != Expected)
         Fail(Step.Args[2] + " ended with " + std::to_string(Code) + ", not " +
