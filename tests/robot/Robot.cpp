@@ -440,9 +440,8 @@ uint64_t Length(const std::string& What) {
     return (static_cast<uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
 }
 
-// Ends the user's session as Windows does at shutdown or logoff: wineboot asks every
-// process's windows (WM_QUERYENDSESSION) and, when all agree, tells them (WM_ENDSESSION) and
-// ends each process. Its exit code says whether the session ended (0) or someone declined.
+// The visible top-level windows of every process that decline the end of the session now, or
+// do not answer it.
 // Starts Command beside the program under test and waits, answering this thread's windows
 // meanwhile, until it ends by itself; false when it still runs after the timeout (it is then
 // ended). Code: its exit code.
@@ -462,15 +461,47 @@ bool RunToItsEnd(std::string Command, DWORD& Code) {
     return Ended;
 }
 
+BOOL CALLBACK AskToEnd(HWND Window, LPARAM Param) {
+    DWORD_PTR Answer = 1;
+    if (!IsWindowVisible(Window)) return TRUE;
+    const bool Answered =
+        SendMessageTimeoutA(Window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 2000, &Answer) != 0;
+    if (!Answered || !Answer)
+        *reinterpret_cast<std::string*>(Param) += "\n  " + Shown(Caption(Window)) + " class " +
+                                                  ClassOf(Window) +
+                                                  (Answered ? " declines" : " does not answer");
+    return TRUE;
+}
+
+std::string Decliners() {
+    std::string Who;
+    EnumWindows(AskToEnd, reinterpret_cast<LPARAM>(&Who));
+    return Who;
+}
+
+// Ends the user's session as Windows does at shutdown or logoff: wineboot asks every
+// process's windows (WM_QUERYENDSESSION) and, when all agree, tells them (WM_ENDSESSION) and
+// ends each process. Its exit code says whether the session ended (0) or someone declined.
+// Wine's own processes, starting again after an earlier row's end of the session, have been
+// seen to decline now and then: an end that should happen is asked for up to three times (the
+// program under test answers the same each time, so a program that declines still fails).
 void EndSession(const std::string& Expected) {
     if (Expected != "ended" && Expected != "declined") Fail("usage: endsession ended|declined");
-    DWORD Code = 99;
-    if (!RunToItsEnd("wineboot.exe --end-session --shutdown", Code))
-        Fail("wineboot is still running");
-    const char* Outcome = Code == 0 ? "ended" : Code == 1 ? "declined" : "failed";
-    if (Expected != Outcome)
-        Fail(std::string("the session end was ") + Outcome + " (wineboot ended with " +
-             std::to_string(Code) + ")");
+    for (int Try = 1;; ++Try) {
+        DWORD Code = 99;
+        if (!RunToItsEnd("wineboot.exe --end-session --shutdown", Code))
+            Fail("wineboot is still running");
+        const char* Outcome = Code == 0 ? "ended" : Code == 1 ? "declined" : "failed";
+        if (Expected == Outcome) return;
+        const std::string Who = Decliners();
+        const std::string What = std::string("the session end was ") + Outcome +
+                                 " (wineboot ended with " + std::to_string(Code) + ")" +
+                                 (Who.empty() ? "" : "; asked again:" + Who);
+        if (Expected != "ended" || Code != 1 || Try == 3) Fail(What);
+        std::printf("robot: %s; trying again\n", What.c_str());
+        std::fflush(stdout);
+        Pause(500);
+    }
 }
 
 HKEY RootKey(const std::string& Path, std::string& Rest) {
