@@ -1,6 +1,7 @@
 #include "package/FileTableFormat.h"
 #include "setup/ConfigBlock.h"
 #include "package/IntegrityRecord.h"
+#include "tests/unit/SampleConfig.h"
 #include "tools/DiskTool.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +61,7 @@ std::map<std::string, TBytes> Tree(const fs::path& Top) {
 
 // A stand-in setup program: code-like bytes around the configuration block it would carry.
 TBytes FakeSetup(int32_t DiskCount, int32_t ExpectedArchiveSize = 30000) {
-    TProductConfig c;
-    c.DiskCount = DiskCount;
-    c.ExpectedArchiveSize = ExpectedArchiveSize;
-    c.CodePage = 1252;
-    c.ProductName = "Pictavorn";
-    c.MainExeName = "Pictavorn.Exe";
-    c.FirstVolumeName = "Pictavor.001";
-    c.ArchiveName = "Pictavor._MQ";
+    const TProductConfig c = SampleConfig(DiskCount, ExpectedArchiveSize);
     TBytes b = Pattern(2000, 1);
     const TBytes Block = ConfigBlockBytes(c);
     b.insert(b.end(), Block.begin(), Block.end());

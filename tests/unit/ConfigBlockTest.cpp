@@ -1,5 +1,6 @@
 // The configuration block that SETUP.EXE carries, as a disk tool finds it.
 #include "setup/ConfigBlock.h"
+#include "tests/unit/SampleConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,8 @@ std::vector<uint8_t> Program(const std::vector<TProductConfig>& Blocks) {
     return Bytes;
 }
 
-TProductConfig Product(int32_t DiskCount, int32_t ExpectedArchiveSize) {
-    TProductConfig c;
-    c.DiskCount = DiskCount;
-    c.ExpectedArchiveSize = ExpectedArchiveSize;
-    c.CodePage = 1252;
-    c.ProductName = "Pictavorn";
-    c.MainExeName = "Pictavorn.Exe";
-    c.FirstVolumeName = "Pictavor.001";
-    c.ArchiveName = "Pictavor._MQ";
-    return c;
-}
-
 TEST(ConfigBlock, FoundByItsSignature) {
-    const TProductConfig Want = Product(3, 123456);
+    const TProductConfig Want = SampleConfig(3, 123456);
     TProductConfig Other = Want;
     Other.DiskCount = 2;
 
@@ -69,8 +58,8 @@ TEST(ConfigBlock, FoundByItsSignature) {
 }
 
 TEST(ConfigBlock, RewrittenInPlace) {
-    const TProductConfig Built = Product(2, 2650000);
-    TProductConfig Set = Product(3, 3000001);
+    const TProductConfig Built = SampleConfig(2, 2650000);
+    TProductConfig Set = SampleConfig(3, 3000001);
     Set.Flags = ConfigFlagHasRecord;
 
     std::string Why;
